@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs the demo book headless and prints a short summary of what happened.
+set -euo pipefail
+arbook=${1:-build/release/apps/arbook/arbook}
+mkdir -p out
+"$arbook" play content/demo --log out/demo.jsonl "${@:2}"
+echo
+echo "demo: log written to out/demo.jsonl ($(wc -l < out/demo.jsonl) lines)"
+python3 - <<'PY'
+import json, collections
+levels = collections.Counter()
+firsts = []
+for line in open("out/demo.jsonl"):
+    e = json.loads(line)
+    levels[e["level"]] += 1
+    if len(firsts) < 25:
+        firsts.append(f'  frame {e["frame"]:>5}  {e["level"]:<7} {e["message"]}')
+print("demo: " + ", ".join(f"{n} {k}" for k, n in sorted(levels.items())))
+print("\n".join(firsts))
+PY

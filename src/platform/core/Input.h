@@ -1,0 +1,50 @@
+#pragma once
+// Touches and the gyroscope, as the input script or the device set them before each frame.
+
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace arbook {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    Vec2 position{0};       // pixels, origin bottom-left
+    Vec2 deltaPosition{0};  // since the previous frame
+    TouchPhase phase = TouchPhase::Began;
+    int tapCount = 1;
+};
+
+struct Gyroscope {
+    bool enabled = false;
+    Quaternion attitude{1, 0, 0, 0};  // device attitude (right-handed device frame as the phone gives it)
+    Vec3 rotationRate{0};
+};
+
+class Input {
+public:
+    static int touchCount() { return static_cast<int>(touches_.size()); }
+    static const Touch& GetTouch(int index) { return touches_.at(index); }
+    static const std::vector<Touch>& touches() { return touches_; }
+    static Gyroscope& gyro() { return gyro_; }
+    static bool gyroSupported() { return gyroSupported_; }
+
+    // Feeding input (the input script, the device layer, tests).
+    static void SetTouches(std::vector<Touch> touches) { touches_ = std::move(touches); }
+    static void SetGyroAttitude(const Quaternion& q) { gyro_.attitude = q; }
+    static void set_gyroSupported(bool v) { gyroSupported_ = v; }
+    static void Reset() {
+        touches_.clear();
+        gyro_ = Gyroscope{};
+        gyroSupported_ = true;
+    }
+
+private:
+    static inline std::vector<Touch> touches_;
+    static inline Gyroscope gyro_;
+    static inline bool gyroSupported_ = true;
+};
+
+}  // namespace arbook
