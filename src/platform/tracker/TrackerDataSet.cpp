@@ -1,0 +1,292 @@
+#include "platform/tracker/TrackerDataSet.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <opencv2/core/persistence.hpp>
+
+namespace arbook {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kMagic[8] = {'A', 'R', 'B', 'K', 'T', 'D', 'A', 'T'};
+constexpr const char* kXmlFormat = "arbook-image-targets";
+// Limits that keep a corrupt header from asking for absurd allocations.
+constexpr uint32_t kMaxTargets = 100000;
+constexpr uint32_t kMaxLevels = 16;
+constexpr uint32_t kMaxKeypoints = 1u << 20;
+constexpr uint32_t kMaxDescriptorBytes = 256;
+
+[[noreturn]] void Fail(const std::string& file, const std::string& why) { throw std::runtime_error(file + ": " + why); }
+
+std::string Hex(uint64_t v) {
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
+    return buf;
+}
+
+class Writer {
+public:
+    template <class T> void Put(T v) { bytes.append(reinterpret_cast<const char*>(&v), sizeof v); }
+    void PutString(const std::string& s) {
+        Put<uint32_t>(static_cast<uint32_t>(s.size()));
+        bytes.append(s);
+    }
+    std::string bytes;
+};
+
+class Reader {
+public:
+    Reader(const std::string& bytes, std::string file) : bytes_(bytes), file_(std::move(file)) {}
+    template <class T> T Get() {
+        T v;
+        Need(sizeof v);
+        std::memcpy(&v, bytes_.data() + pos_, sizeof v);
+        pos_ += sizeof v;
+        return v;
+    }
+    std::string GetString(uint32_t max) {
+        auto n = Get<uint32_t>();
+        if (n > max) Fail(file_, "corrupt (string of " + std::to_string(n) + " bytes)");
+        Need(n);
+        std::string s = bytes_.substr(pos_, n);
+        pos_ += n;
+        return s;
+    }
+    void GetBytes(void* out, size_t n) {
+        Need(n);
+        std::memcpy(out, bytes_.data() + pos_, n);
+        pos_ += n;
+    }
+    bool atEnd() const { return pos_ == bytes_.size(); }
+
+private:
+    void Need(size_t n) const {
+        if (pos_ + n > bytes_.size()) Fail(file_, "truncated");
+    }
+    const std::string& bytes_;
+    std::string file_;
+    size_t pos_ = 0;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) Fail(path, "cannot be read");
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+void WriteAtomically(const fs::path& target, const std::string& bytes) {
+    fs::path tmp = target;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) Fail(target.string(), "cannot be written");
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) Fail(target.string(), "cannot be written");
+    }
+    std::error_code ec;
+    fs::rename(tmp, target, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        Fail(target.string(), "cannot be written");
+    }
+}
+
+std::string Payload(const std::vector<TrackerDataSet::Target>& targets) {
+    Writer w;
+    for (auto& t : targets) {
+        w.PutString(t.info.name);
+        w.Put<uint32_t>(static_cast<uint32_t>(t.referenceWidth));
+        w.Put<uint32_t>(static_cast<uint32_t>(t.referenceHeight));
+        w.Put<uint32_t>(static_cast<uint32_t>(t.levels.size()));
+        for (auto& level : t.levels) {
+            w.Put<float>(level.scale);
+            w.Put<uint32_t>(static_cast<uint32_t>(level.keypoints.size()));
+            w.Put<uint32_t>(static_cast<uint32_t>(level.descriptors.cols));
+            for (auto& k : level.keypoints) {
+                w.Put<float>(k.pt.x);
+                w.Put<float>(k.pt.y);
+                w.Put<float>(k.size);
+                w.Put<float>(k.angle);
+                w.Put<float>(k.response);
+                w.Put<int32_t>(k.octave);
+            }
+            cv::Mat d = level.descriptors.isContinuous() ? level.descriptors : level.descriptors.clone();
+            w.bytes.append(reinterpret_cast<const char*>(d.data), d.total() * d.elemSize());
+        }
+    }
+    return w.bytes;
+}
+
+}  // namespace
+
+int TrackerDataSet::Target::featureCount() const {
+    int n = 0;
+    for (auto& l : levels) n += static_cast<int>(l.keypoints.size());
+    return n;
+}
+
+uint64_t TrackerDataSet::Checksum(const std::string& bytes) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+TrackerDataSet::TargetList TrackerDataSet::ReadTargetList(const std::string& xmlPath) {
+    std::error_code ec;
+    if (!fs::is_regular_file(xmlPath, ec)) Fail(xmlPath, "cannot be read");
+    cv::FileStorage storage;
+    try {
+        if (!storage.open(xmlPath, cv::FileStorage::READ | cv::FileStorage::FORMAT_XML)) Fail(xmlPath, "cannot be read");
+    } catch (const cv::Exception&) {
+        Fail(xmlPath, "not a tracker data set (malformed XML)");
+    }
+    auto text = [&](const char* key) -> std::string {
+        cv::FileNode n = storage[key];
+        if (n.empty() || !n.isString()) Fail(xmlPath, std::string("missing <") + key + ">");
+        return n.string();
+    };
+    if (text("format") != kXmlFormat) Fail(xmlPath, "not a tracker data set (format is not arbook-image-targets)");
+    cv::FileNode versionNode = storage["version"];
+    if (!versionNode.isInt()) Fail(xmlPath, "missing <version>");
+    if (int(versionNode) != kVersion)
+        Fail(xmlPath, "version " + std::to_string(int(versionNode)) + " is not supported (expected " + std::to_string(kVersion) + ")");
+    TargetList list;
+    list.dataFile = text("dataFile");
+    std::string sum = text("dataChecksum");
+    try {
+        size_t used = 0;
+        list.dataChecksum = std::stoull(sum, &used, 16);
+        if (used != sum.size()) throw std::invalid_argument(sum);
+    } catch (const std::logic_error&) {
+        Fail(xmlPath, "<dataChecksum> is not a hexadecimal number");
+    }
+    cv::FileNode targets = storage["targets"];
+    if (!targets.isSeq()) Fail(xmlPath, "missing <targets>");
+    int index = 0;
+    for (auto it = targets.begin(); it != targets.end(); ++it, ++index) {
+        cv::FileNode t = *it;
+        std::string where = "targets[" + std::to_string(index) + "]";
+        TargetInfo info;
+        if (!t["name"].isString() || t["name"].string().empty()) Fail(xmlPath, where + ": missing <name>");
+        info.name = t["name"].string();
+        info.id = t["id"].isString() ? t["id"].string() : std::to_string(index);
+        if (!t["width"].isReal() && !t["width"].isInt()) Fail(xmlPath, where + ": missing <width>");
+        if (!t["height"].isReal() && !t["height"].isInt()) Fail(xmlPath, where + ": missing <height>");
+        info.width = static_cast<float>(double(t["width"]));
+        info.height = static_cast<float>(double(t["height"]));
+        if (!(info.width > 0 && info.height > 0)) Fail(xmlPath, where + ": width and height must be positive");
+        list.targets.push_back(std::move(info));
+    }
+    return list;
+}
+
+TrackerDataSet TrackerDataSet::Load(const std::string& path) {
+    fs::path p(path);
+    fs::path xml = p.extension() == ".dat" ? fs::path(p).replace_extension(".xml") : p;
+    TargetList list = ReadTargetList(xml.string());
+    fs::path datPath = xml.parent_path() / list.dataFile;
+    std::string dat = datPath.string();
+    std::string bytes = ReadFile(dat);
+
+    Reader header(bytes, dat);
+    char magic[8];
+    header.GetBytes(magic, sizeof magic);
+    if (std::memcmp(magic, kMagic, sizeof magic) != 0) Fail(dat, "not a tracker data file");
+    auto version = header.Get<uint32_t>();
+    if (version != kVersion)
+        Fail(dat, "version " + std::to_string(version) + " is not supported (expected " + std::to_string(kVersion) + ")");
+    auto count = header.Get<uint32_t>();
+    auto payloadSize = header.Get<uint64_t>();
+    auto checksum = header.Get<uint64_t>();
+    constexpr size_t kHeaderSize = 8 + 4 + 4 + 8 + 8;
+    if (bytes.size() - kHeaderSize < payloadSize) Fail(dat, "truncated");
+    if (bytes.size() - kHeaderSize > payloadSize) Fail(dat, "corrupt (bytes after the payload)");
+    std::string payload = bytes.substr(kHeaderSize);
+    if (Checksum(payload) != checksum) Fail(dat, "corrupt (checksum mismatch)");
+    if (checksum != list.dataChecksum) Fail(dat, "does not belong to " + xml.string() + " (checksums differ)");
+    if (count != list.targets.size() || count > kMaxTargets)
+        Fail(dat, "does not belong to " + xml.string() + " (target counts differ)");
+
+    TrackerDataSet set;
+    set.name_ = xml.stem().string();
+    set.xmlPath_ = xml.string();
+    Reader r(payload, dat);
+    for (uint32_t i = 0; i < count; ++i) {
+        Target t;
+        t.info = list.targets[i];
+        std::string name = r.GetString(4096);
+        if (name != t.info.name) Fail(dat, "does not belong to " + xml.string() + " (target " + name + " is not listed there)");
+        t.referenceWidth = static_cast<int>(r.Get<uint32_t>());
+        t.referenceHeight = static_cast<int>(r.Get<uint32_t>());
+        auto levels = r.Get<uint32_t>();
+        if (levels > kMaxLevels || t.referenceWidth <= 0 || t.referenceHeight <= 0) Fail(dat, "corrupt (target " + name + ")");
+        for (uint32_t l = 0; l < levels; ++l) {
+            Level level;
+            level.scale = r.Get<float>();
+            auto n = r.Get<uint32_t>();
+            auto width = r.Get<uint32_t>();
+            if (n > kMaxKeypoints || width == 0 || width > kMaxDescriptorBytes) Fail(dat, "corrupt (target " + name + ")");
+            level.keypoints.resize(n);
+            for (auto& k : level.keypoints) {
+                k.pt.x = r.Get<float>();
+                k.pt.y = r.Get<float>();
+                k.size = r.Get<float>();
+                k.angle = r.Get<float>();
+                k.response = r.Get<float>();
+                k.octave = r.Get<int32_t>();
+            }
+            level.descriptors.create(static_cast<int>(n), static_cast<int>(width), CV_8U);
+            if (n) r.GetBytes(level.descriptors.data, size_t(n) * width);
+            t.levels.push_back(std::move(level));
+        }
+        set.targets_.push_back(std::move(t));
+    }
+    if (!r.atEnd()) Fail(dat, "corrupt (bytes after the last target)");
+    return set;
+}
+
+void TrackerDataSet::Save(const std::string& directory) const {
+    if (name_.empty()) throw std::runtime_error("tracker data set has no name");
+    fs::path dir(directory);
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) Fail(directory, "cannot create the folder");
+    std::string payload = Payload(targets_);
+    uint64_t sum = Checksum(payload);
+    Writer header;
+    header.bytes.append(kMagic, sizeof kMagic);
+    header.Put<uint32_t>(kVersion);
+    header.Put<uint32_t>(static_cast<uint32_t>(targets_.size()));
+    header.Put<uint64_t>(payload.size());
+    header.Put<uint64_t>(sum);
+
+    cv::FileStorage xml(".xml", cv::FileStorage::WRITE | cv::FileStorage::MEMORY | cv::FileStorage::FORMAT_XML);
+    xml << "format" << kXmlFormat;
+    xml << "version" << kVersion;
+    xml << "dataFile" << (name_ + ".dat");
+    xml << "dataChecksum" << Hex(sum);
+    xml << "targets" << "[";
+    for (auto& t : targets_) {
+        xml << "{" << "name" << t.info.name << "id" << t.info.id << "width" << double(t.info.width) << "height"
+            << double(t.info.height) << "}";
+    }
+    xml << "]";
+    std::string xmlText = xml.releaseAndGetString();
+
+    // The .dat first: a pair whose .xml still names the old checksum is refused, never half-read.
+    WriteAtomically(dir / (name_ + ".dat"), header.bytes + payload);
+    WriteAtomically(dir / (name_ + ".xml"), xmlText);
+}
+
+}  // namespace arbook

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "FixedCameraSource.h"
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
+#include "platform/tracker/ARCamera.h"
+#include "platform/tracker/ImageTrackerService.h"
+#include "platform/tracker/replay/ReplayImageTracker.h"
+
+using namespace arbook;
+
+namespace {
+class Driver : public ARCamera {
+public:
+    void Update() override {
+        if (auto state = tracker().Update()) states.push_back(*state);
+    }
+    std::vector<TrackingState> states;
+};
+}  // namespace
+
+TEST(ImageTrackerService, ARCameraFramesReachTheTrackerStateOfTheSameFrame) {
+    Engine engine;
+    engine.CreateScene("AR");
+    auto& service = ImageTrackerService::Get();
+    EXPECT_EQ(service.tracker().backendName(), "replay");
+    service.UseCamera(std::make_unique<test::FixedCameraSource>(cv::Mat(24, 32, CV_8UC3, cv::Scalar::all(0))));
+    auto* driver = SceneObject::Create("ARCamera")->AddComponent<Driver>();
+    driver->tracker().Start(TrackerType::ImageTarget);
+
+    engine.Step(1.0 / 60);
+    ASSERT_EQ(driver->states.size(), 1u);
+    EXPECT_TRUE(driver->states[0].cameraFrame().empty()) << "camera not started";
+
+    ASSERT_TRUE(driver->StartCamera());
+    EXPECT_TRUE(driver->isCameraRunning());
+    engine.Step(1.0 / 60);
+    engine.Step(1.0 / 60);
+    ASSERT_EQ(driver->states.size(), 3u);
+    EXPECT_EQ(driver->states[1].cameraFrame().index, 0);
+    EXPECT_EQ(driver->states[2].cameraFrame().index, 1);
+    EXPECT_EQ(driver->intrinsics().width, 32);
+
+    driver->StopCamera();
+    engine.Step(1.0 / 60);
+    EXPECT_TRUE(driver->states.back().cameraFrame().empty());
+}
+
+TEST(ImageTrackerService, UseReplacesTheBackendAndDestroysTheOldOne) {
+    Engine engine;
+    auto& service = ImageTrackerService::Get();
+    service.tracker().Start(TrackerType::ImageTarget);
+    ImageTracker* old = &service.tracker();
+    EXPECT_TRUE(old->isStarted());
+    auto replacement = std::make_unique<ReplayImageTracker>();
+    ImageTracker* raw = replacement.get();
+    service.Use(std::move(replacement));
+    EXPECT_EQ(&service.tracker(), raw);
+    EXPECT_EQ(raw->camera(), &service.camera());
+}
