@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/physics/Collider.h"
+#include "platform/physics/TriangleMesh.h"
+
+namespace arbook {
+
+// One-sided, as the original engine's mesh colliders: a ray hits only front faces, so a ray from
+// inside a closed mesh leaves it without a hit.
+class MeshCollider final : public Collider {
+public:
+    Ref<TriangleMesh> sharedMesh;
+
+    Bounds bounds() const override;
+
+protected:
+    bool IntersectRay(const Ray& ray, RaycastHit& hit) const override;
+};
+
+}  // namespace arbook
