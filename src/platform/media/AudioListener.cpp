@@ -1,0 +1,17 @@
+#include "platform/media/AudioListener.h"
+
+#include "platform/core/Engine.h"
+#include "platform/media/AudioService.h"
+
+namespace arbook {
+
+void AudioListener::OnEnable() {
+    if (auto* e = Engine::Current()) e->Service<AudioService>().AddListener(this);
+}
+
+void AudioListener::OnDisable() {
+    if (auto* e = Engine::Current())
+        if (auto* s = e->FindService<AudioService>()) s->RemoveListener(this);
+}
+
+}  // namespace arbook

@@ -1,0 +1,209 @@
+#include "platform/media/AudioMixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace arbook {
+
+AudioMixer::AudioMixer(int sampleRate) : sampleRate_(sampleRate) {}
+
+VoiceId AudioMixer::Play(VoiceSettings settings) {
+    if (!settings.samples || settings.samples->frames <= 0) return 0;
+    Voice v;
+    v.id = nextId_++;
+    v.position = std::clamp(settings.startSeconds * settings.samples->frequency, 0.0,
+                            static_cast<double>(settings.samples->frames));
+    v.delayFrames = std::max<int64_t>(0, std::llround(settings.delaySeconds * sampleRate_));
+    v.s = std::move(settings);
+    if (!v.s.loop && v.position >= v.s.samples->frames) return 0;  // started past its end
+    voices_.push_back(std::move(v));
+    return voices_.back().id;
+}
+
+AudioMixer::Voice* AudioMixer::Find(VoiceId id) {
+    for (auto& v : voices_)
+        if (v.id == id) return &v;
+    return nullptr;
+}
+
+const AudioMixer::Voice* AudioMixer::Find(VoiceId id) const {
+    for (auto& v : voices_)
+        if (v.id == id) return &v;
+    return nullptr;
+}
+
+bool AudioMixer::IsPlaying(VoiceId id) const {
+    const Voice* v = Find(id);
+    return v && !v->stopping;
+}
+
+bool AudioMixer::IsPlayingOwner(const void* owner) const {
+    return std::any_of(voices_.begin(), voices_.end(),
+                       [owner](const Voice& v) { return v.s.owner == owner && !v.stopping; });
+}
+
+bool AudioMixer::IsSounding(VoiceId id) const { return Find(id) != nullptr; }
+
+void AudioMixer::BeginStop(Voice& v, float fadeOut) {
+    const float step = fadeOut > 0 ? 1.0f / (fadeOut * static_cast<float>(sampleRate_)) : 1.0f;
+    // A second stop may shorten a fade already running, never lengthen it.
+    v.fadeStep = v.stopping ? std::max(v.fadeStep, step) : step;
+    v.stopping = true;
+}
+
+void AudioMixer::Stop(VoiceId id, float fadeOut) {
+    if (fadeOut <= 0) {
+        std::erase_if(voices_, [id](const Voice& v) { return v.id == id; });
+        return;
+    }
+    if (Voice* v = Find(id)) BeginStop(*v, fadeOut);
+}
+
+void AudioMixer::StopOwner(const void* owner, float fadeOut) {
+    if (fadeOut <= 0) {
+        std::erase_if(voices_, [owner](const Voice& v) { return v.s.owner == owner; });
+        return;
+    }
+    for (auto& v : voices_)
+        if (v.s.owner == owner) BeginStop(v, fadeOut);
+}
+
+void AudioMixer::StopGroup(int group, float fadeOut) {
+    if (fadeOut <= 0) {
+        std::erase_if(voices_, [group](const Voice& v) { return v.s.group == group; });
+        return;
+    }
+    for (auto& v : voices_)
+        if (v.s.group == group) BeginStop(v, fadeOut);
+}
+
+void AudioMixer::StopAll(float fadeOut) {
+    if (fadeOut <= 0) {
+        voices_.clear();
+        return;
+    }
+    for (auto& v : voices_) BeginStop(v, fadeOut);
+}
+
+float AudioMixer::pitch(VoiceId id) const {
+    const Voice* v = Find(id);
+    return v ? v->s.pitch : 0.0f;
+}
+
+void AudioMixer::set_pitch(VoiceId id, float pitch) {
+    if (Voice* v = Find(id)) v->s.pitch = std::max(0.0f, pitch);
+}
+
+float AudioMixer::volume(VoiceId id) const {
+    const Voice* v = Find(id);
+    return v ? v->s.volume : 0.0f;
+}
+
+void AudioMixer::set_volume(VoiceId id, float volume) {
+    if (Voice* v = Find(id)) v->s.volume = std::max(0.0f, volume);
+}
+
+void AudioMixer::set_loop(VoiceId id, bool loop) {
+    if (Voice* v = Find(id)) v->s.loop = loop;
+}
+
+void AudioMixer::set_position(VoiceId id, const Vec3& position) {
+    if (Voice* v = Find(id)) v->s.position = position;
+}
+
+double AudioMixer::time(VoiceId id) const {
+    const Voice* v = Find(id);
+    return v ? v->position / v->s.samples->frequency : 0.0;
+}
+
+void AudioMixer::set_time(VoiceId id, double seconds) {
+    if (Voice* v = Find(id))
+        v->position = std::clamp(seconds * v->s.samples->frequency, 0.0,
+                                 static_cast<double>(v->s.samples->frames - 1));
+}
+
+void AudioMixer::SetListener(const Vec3& position, const Vec3& right) {
+    listenerPosition_ = position;
+    const float len = glm::length(right);
+    listenerRight_ = len > 1e-6f ? right / len : Vec3(1, 0, 0);
+}
+
+void AudioMixer::TargetGains(const Voice& v, float& left, float& right) const {
+    float gain = v.s.volume * (v.s.liveGain ? std::max(0.0f, v.s.liveGain()) : 1.0f);
+    left = right = gain;
+    if (!v.s.spatial) return;
+    const Vec3 offset = v.s.position - listenerPosition_;
+    const float d = glm::length(offset);
+    const float minD = std::max(1e-3f, v.s.minDistance);
+    const float maxD = std::max(minD, v.s.maxDistance);
+    if (d > minD) gain *= minD / std::min(d, maxD);
+    // Balance law: a centred source keeps full level in both ears, a source to one side
+    // silences the far ear.
+    const float pan = d > 1e-6f ? std::clamp(glm::dot(offset / d, listenerRight_), -1.0f, 1.0f) : 0.0f;
+    left = gain * std::min(1.0f, 1.0f - pan);
+    right = gain * std::min(1.0f, 1.0f + pan);
+}
+
+bool AudioMixer::RenderVoice(Voice& v, float* out, int frames) {
+    const AudioSamples& s = *v.s.samples;
+    const float* data = s.data.data();
+    const int64_t total = s.frames;
+    const int ch = s.channels;
+    const double step = static_cast<double>(v.s.pitch) * s.frequency / sampleRate_;
+    const bool mono = v.s.spatial || ch == 1;
+
+    float targetL, targetR;
+    TargetGains(v, targetL, targetR);
+    if (v.lastLeft < 0) {
+        v.lastLeft = targetL;
+        v.lastRight = targetR;
+    }
+    const float dL = (targetL - v.lastLeft) / static_cast<float>(frames);
+    const float dR = (targetR - v.lastRight) / static_cast<float>(frames);
+    float gL = v.lastLeft, gR = v.lastRight;
+    v.lastLeft = targetL;
+    v.lastRight = targetR;
+
+    for (int i = 0; i < frames; ++i) {
+        gL += dL;
+        gR += dR;
+        if (v.stopping) {
+            v.fadeGain -= v.fadeStep;
+            if (v.fadeGain <= 0.0f) return false;
+        }
+        if (v.delayFrames > 0) {
+            --v.delayFrames;
+            continue;
+        }
+        const int64_t i0 = static_cast<int64_t>(v.position);
+        const float frac = static_cast<float>(v.position - static_cast<double>(i0));
+        int64_t i1 = i0 + 1;
+        if (i1 >= total) i1 = v.s.loop ? 0 : i0;
+        float l, r;
+        if (ch == 1) {
+            l = r = data[i0] + (data[i1] - data[i0]) * frac;
+        } else {
+            const float* a = data + i0 * ch;
+            const float* b = data + i1 * ch;
+            l = a[0] + (b[0] - a[0]) * frac;
+            r = a[1] + (b[1] - a[1]) * frac;
+        }
+        if (mono && ch != 1) l = r = 0.5f * (l + r);
+        out[2 * i] += l * gL * v.fadeGain;
+        out[2 * i + 1] += r * gR * v.fadeGain;
+        v.position += step;
+        if (v.position >= static_cast<double>(total)) {
+            if (!v.s.loop) return false;
+            v.position = std::fmod(v.position, static_cast<double>(total));
+        }
+    }
+    return true;
+}
+
+void AudioMixer::Render(float* out, int frames) {
+    std::fill(out, out + static_cast<size_t>(frames) * kChannels, 0.0f);
+    if (frames <= 0) return;
+    std::erase_if(voices_, [&](Voice& v) { return !RenderVoice(v, out, frames); });
+}
+
+}  // namespace arbook

@@ -1,0 +1,197 @@
+#include "platform/media/AudioService.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/media/AudioListener.h"
+#include "platform/media/SdlAudioOutput.h"
+
+namespace arbook {
+
+namespace {
+
+// Frames mixed at a time; the mixer ramps volume changes across one block.
+constexpr int kBlockFrames = 1024;
+
+}  // namespace
+
+AudioService::AudioService(Engine& engine)
+    : engine_(engine), mixer_(std::make_shared<AudioMixer>()), catalogue_(std::make_unique<AudioCatalogue>()) {
+    block_.resize(static_cast<size_t>(kBlockFrames) * AudioMixer::kChannels);
+    SetOutput(std::make_unique<OfflineAudioOutput>());
+    hook_ = engine_.AddPhaseHook(FramePhase::Advance, [this] { Advance(); });
+}
+
+AudioService::~AudioService() {
+    engine_.RemovePhaseHook(hook_);
+    if (!audioOutFile_.empty()) WriteAudioOutFile();
+}
+
+bool AudioService::LoadBook(const std::string& bookFolder) {
+    const auto path = std::filesystem::path(bookFolder) / "audio" / "items.json";
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        SetCatalogue(std::make_unique<AudioCatalogue>());
+        return true;
+    }
+    return LoadCatalogue(path.string());
+}
+
+bool AudioService::LoadCatalogue(const std::string& path) {
+    AudioCatalogueLoad load = AudioCatalogue::Load(path);
+    if (!load.catalogue) {
+        Log::Error(load.error);
+        return false;
+    }
+    SetCatalogue(std::move(load.catalogue));
+    return true;
+}
+
+void AudioService::SetCatalogue(std::unique_ptr<AudioCatalogue> catalogue) {
+    mixer_->StopGroup(kItemVoices);
+    catalogue_ = catalogue ? std::move(catalogue) : std::make_unique<AudioCatalogue>();
+}
+
+void AudioService::SetOutput(std::unique_ptr<AudioOutput> output) {
+    output_ = std::move(output);
+    offline_ = dynamic_cast<OfflineAudioOutput*>(output_.get());
+    mixer_->set_sampleRate(output_->sampleRate());
+    elapsed_ = 0.0;
+    rendered_ = 0;
+}
+
+OfflineAudioOutput& AudioService::UseOfflineOutput(int sampleRate) {
+    if (!offline_ || offline_->sampleRate() != sampleRate)
+        SetOutput(std::make_unique<OfflineAudioOutput>(sampleRate));
+    return *offline_;
+}
+
+bool AudioService::OpenDeviceOutput(std::string* error) {
+    std::string why;
+    auto device = SdlAudioOutput::Open(&why, mixer_->sampleRate());
+    if (!device) {
+        Log::Warning("No audio device: " + why);
+        if (error) *error = why;
+        return false;
+    }
+    SetOutput(std::move(device));
+    return true;
+}
+
+void AudioService::UseAudioOutFile(Engine& engine, std::string wavPath) {
+    auto& self = engine.Service<AudioService>();
+    self.UseOfflineOutput().set_recording(true);
+    self.audioOutFile_ = std::move(wavPath);
+}
+
+bool AudioService::WriteAudioOutFile() {
+    const std::string path = std::exchange(audioOutFile_, {});
+    if (path.empty()) return false;
+    std::string error;
+    if (!offline_) error = "the audio output is not the offline one";
+    else if (offline_->WriteWav(path, &error)) return true;
+    Log::Error("Audio out \"" + path + "\": " + error);
+    return false;
+}
+
+double AudioService::mixedSeconds() const {
+    return static_cast<double>(rendered_) / output_->sampleRate();
+}
+
+AudioInstance AudioService::PlayItem(const std::shared_ptr<AudioItem>& item, const Vec3* position,
+                                     Transform* attachTo) {
+    if (!item) return {};
+    std::vector<VoiceId> voices;
+    for (size_t index : item->NextPick()) {
+        const AudioSubItem& sub = item->subItems()[index];
+        if (!sub.clip) continue;
+        VoiceSettings s;
+        s.samples = sub.clip->data();
+        s.owner = item.get();
+        s.group = kItemVoices;
+        s.volume = sub.volume;
+        s.pitch = item->pitch() * sub.pitch;
+        s.loop = item->loop();
+        s.liveGain = [item] { return item->volume(); };
+        s.spatial = item->spatial() && (position || attachTo);
+        if (attachTo) s.position = attachTo->position();
+        else if (position) s.position = *position;
+        s.minDistance = item->minDistance();
+        s.maxDistance = item->maxDistance();
+        if (VoiceId v = mixer_->Play(std::move(s))) {
+            voices.push_back(v);
+            if (attachTo) Attach(v, attachTo);
+        }
+    }
+    return AudioInstance(mixer_, std::move(voices));
+}
+
+bool AudioService::IsPlaying(const std::string& id) const {
+    auto item = catalogue_->Find(id);
+    return item && mixer_->IsPlayingOwner(item.get());
+}
+
+void AudioService::Stop(const std::string& id, float fadeOut) {
+    if (auto item = catalogue_->Find(id)) mixer_->StopOwner(item.get(), fadeOut);
+}
+
+void AudioService::StopAll(float fadeOut) { mixer_->StopGroup(kItemVoices, fadeOut); }
+
+void AudioService::Attach(VoiceId voice, Transform* transform) {
+    if (voice && transform) attached_.emplace_back(voice, Ref<Transform>(transform));
+}
+
+void AudioService::AddListener(AudioListener* listener) {
+    RemoveListener(listener);
+    listeners_.emplace_back(listener);
+}
+
+void AudioService::RemoveListener(AudioListener* listener) {
+    std::erase_if(listeners_, [listener](const Ref<AudioListener>& l) { return !l || l.get() == listener; });
+}
+
+void AudioService::FollowTransforms() {
+    std::erase_if(attached_, [this](auto& entry) {
+        auto& [voice, transform] = entry;
+        if (!mixer_->IsSounding(voice)) return true;
+        // The sound was a child of the object in the original engine: it goes with it.
+        if (!transform) {
+            mixer_->Stop(voice, 0.0f);
+            return true;
+        }
+        mixer_->set_position(voice, transform->position());
+        return false;
+    });
+}
+
+void AudioService::PlaceListener() {
+    std::erase_if(listeners_, [](const Ref<AudioListener>& l) { return !l; });
+    // The most recently enabled listener hears; with none, the world origin facing +Z does.
+    if (listeners_.empty()) {
+        mixer_->SetListener(Vec3(0), Vec3(1, 0, 0));
+        return;
+    }
+    Transform* t = listeners_.back()->transform();
+    mixer_->SetListener(t->position(), t->right());
+}
+
+void AudioService::Advance() {
+    const double dt = Time::unscaledDeltaTime();
+    if (dt <= 0) return;
+    FollowTransforms();
+    PlaceListener();
+    elapsed_ += dt;
+    const int64_t target = std::llround(elapsed_ * output_->sampleRate());
+    while (rendered_ < target) {
+        const int frames = static_cast<int>(std::min<int64_t>(kBlockFrames, target - rendered_));
+        mixer_->Render(block_.data(), frames);
+        output_->Write(std::span<const float>(block_.data(), static_cast<size_t>(frames) * AudioMixer::kChannels));
+        rendered_ += frames;
+    }
+}
+
+}  // namespace arbook

@@ -1,0 +1,36 @@
+#pragma once
+// The deterministic output: keeps exact engine time and, when recording, every mixed frame, so
+// headless runs can be listened to (written as WAV) and tests can measure the mix.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/media/AudioOutput.h"
+
+namespace arbook {
+
+class OfflineAudioOutput final : public AudioOutput {
+public:
+    explicit OfflineAudioOutput(int sampleRate = 48000) : sampleRate_(sampleRate) {}
+
+    const char* name() const override { return "offline"; }
+    int sampleRate() const override { return sampleRate_; }
+    void Write(std::span<const float> frames) override;
+
+    bool recording() const { return recording_; }
+    void set_recording(bool on) { recording_ = on; }
+    int64_t framesWritten() const { return framesWritten_; }
+    // Recorded interleaved stereo frames (empty unless recording).
+    const std::vector<float>& recorded() const { return recorded_; }
+    void ClearRecording() { recorded_.clear(); }
+    bool WriteWav(const std::string& path, std::string* error = nullptr) const;
+
+private:
+    int sampleRate_;
+    bool recording_ = false;
+    int64_t framesWritten_ = 0;
+    std::vector<float> recorded_;
+};
+
+}  // namespace arbook

@@ -1,0 +1,17 @@
+#include "platform/media/record/FrameRecorder.h"
+
+#include <filesystem>
+
+#include "platform/media/record/PngSequenceWriter.h"
+#include "platform/media/record/VideoEncoder.h"
+
+namespace arbook {
+
+std::unique_ptr<FrameRecorder> FrameRecorder::Open(const std::string& target, int width, int height, int fps) {
+    if (!target.empty() && (target.back() == '/' || std::filesystem::is_directory(target)))
+        return std::make_unique<PngSequenceWriter>(target, width, height);
+    if (auto dir = std::filesystem::path(target).parent_path(); !dir.empty()) std::filesystem::create_directories(dir);
+    return std::make_unique<VideoEncoder>(target, width, height, fps);
+}
+
+}  // namespace arbook
