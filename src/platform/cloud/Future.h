@@ -1,0 +1,136 @@
+#pragma once
+// The result of an asynchronous cloud operation. Backends settle it from any thread; every
+// continuation runs on the main thread, in the Completions phase of a frame (Engine::PostToMainThread).
+// A Promise that is dropped without being settled cancels its Future, so work that never ran
+// (a backend shut down with requests queued) is reported as cancelled, never left pending.
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "platform/core/Engine.h"
+
+namespace arbook {
+
+enum class FutureStatus { Pending, Completed, Failed, Cancelled };
+
+template <class T> class Promise;
+
+template <class T>
+class Future {
+public:
+    using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+    using Continuation = std::function<void(const Future<T>&)>;
+
+    Future() = default;  // an invalid future: status Cancelled
+
+    FutureStatus status() const {
+        if (!state_) return FutureStatus::Cancelled;
+        std::lock_guard lock(state_->mutex);
+        return state_->status;
+    }
+    bool isPending() const { return status() == FutureStatus::Pending; }
+    bool isCompleted() const { return status() == FutureStatus::Completed; }
+    bool isFailed() const { return status() == FutureStatus::Failed; }
+    bool isCancelled() const { return status() == FutureStatus::Cancelled; }
+
+    // The error text of a failed future (the service's message); empty otherwise.
+    std::string error() const {
+        if (!state_) return {};
+        std::lock_guard lock(state_->mutex);
+        return state_->error;
+    }
+
+    // The value of a completed future. Read it in a continuation or after isCompleted().
+    const Value& result() const {
+        static const Value empty{};
+        if (!state_) return empty;
+        std::lock_guard lock(state_->mutex);
+        return state_->value ? *state_->value : empty;
+    }
+
+    // Runs `fn` on the main thread once the future settles (in the next frame if it already has).
+    void ContinueWithOnMainThread(Continuation fn) const {
+        if (!state_) {
+            Future self = *this;
+            Engine::PostToMainThread([self, fn = std::move(fn)] { fn(self); });
+            return;
+        }
+        std::unique_lock lock(state_->mutex);
+        if (state_->status == FutureStatus::Pending) {
+            state_->continuations.push_back(std::move(fn));
+            return;
+        }
+        lock.unlock();
+        Future self = *this;
+        Engine::PostToMainThread([self, fn = std::move(fn)] { fn(self); });
+    }
+
+private:
+    friend class Promise<T>;
+    struct State {
+        std::mutex mutex;
+        FutureStatus status = FutureStatus::Pending;
+        std::optional<Value> value;
+        std::string error;
+        std::vector<Continuation> continuations;
+    };
+    explicit Future(std::shared_ptr<State> s) : state_(std::move(s)) {}
+
+    std::shared_ptr<State> state_;
+};
+
+template <class T>
+class Promise {
+public:
+    using Value = typename Future<T>::Value;
+
+    Promise() : owner_(std::make_shared<Owner>()) {}
+
+    Future<T> future() const { return Future<T>(owner_->state); }
+
+    template <class U = T>
+        requires(!std::is_void_v<U>)
+    void Complete(U value) const {
+        owner_->Settle(FutureStatus::Completed, std::move(value), {});
+    }
+    template <class U = T>
+        requires std::is_void_v<U>
+    void Complete() const {
+        owner_->Settle(FutureStatus::Completed, std::monostate{}, {});
+    }
+    void Fail(std::string error) const { owner_->Settle(FutureStatus::Failed, std::nullopt, std::move(error)); }
+    void Cancel() const { owner_->Settle(FutureStatus::Cancelled, std::nullopt, {}); }
+
+private:
+    using State = typename Future<T>::State;
+    struct Owner {
+        std::shared_ptr<State> state = std::make_shared<State>();
+        ~Owner() { Settle(FutureStatus::Cancelled, std::nullopt, {}); }
+        void Settle(FutureStatus status, std::optional<Value> value, std::string error) {
+            std::vector<typename Future<T>::Continuation> run;
+            {
+                std::lock_guard lock(state->mutex);
+                if (state->status != FutureStatus::Pending) return;
+                state->status = status;
+                state->value = std::move(value);
+                state->error = std::move(error);
+                run.swap(state->continuations);
+            }
+            if (run.empty()) return;
+            Future<T> f(state);
+            Engine::PostToMainThread([f, run = std::move(run)] {
+                for (auto& fn : run) fn(f);
+            });
+        }
+    };
+    std::shared_ptr<Owner> owner_;
+};
+
+}  // namespace arbook

@@ -1,0 +1,420 @@
+#include "platform/cloud/local/LocalStore.h"
+
+#include <sodium.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+
+#include "platform/cloud/CloudError.h"
+#include "platform/cloud/FieldMapMerge.h"
+#include "platform/cloud/Firestore.h"
+#include "platform/cloud/ValueCodec.h"
+
+namespace arbook {
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+constexpr size_t kMinPasswordLength = 8;
+
+const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS accounts(
+  user_id TEXT PRIMARY KEY,
+  email TEXT NOT NULL UNIQUE,
+  password_hash TEXT NOT NULL,
+  disabled INTEGER NOT NULL DEFAULT 0,
+  failed_attempts INTEGER NOT NULL DEFAULT 0,
+  last_failed_at INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS documents(
+  collection TEXT NOT NULL,
+  id TEXT NOT NULL,
+  fields TEXT NOT NULL,
+  create_time TEXT NOT NULL,
+  update_time TEXT NOT NULL,
+  PRIMARY KEY(collection, id)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS document_fields(
+  collection TEXT NOT NULL,
+  doc_id TEXT NOT NULL,
+  field TEXT NOT NULL,
+  value_key BLOB NOT NULL,
+  PRIMARY KEY(collection, field, value_key, doc_id)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS document_fields_by_doc ON document_fields(collection, doc_id);
+)sql";
+
+int64_t SystemNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+std::string NewUserId() {
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string id(28, ' ');
+    for (auto& c : id) c = kAlphabet[randombytes_uniform(62)];
+    return id;
+}
+
+}  // namespace
+
+// A cached prepared statement, reset and unbound when the scope ends.
+class LocalStore::Statement {
+public:
+    Statement(LocalStore& store, const std::string& sql) : store_(store), st_(store.Prepare(sql)) {}
+    ~Statement() {
+        sqlite3_reset(st_);
+        sqlite3_clear_bindings(st_);
+    }
+    Statement& Bind(int i, const std::string& s) {
+        sqlite3_bind_text(st_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& BindBlob(int i, const std::string& s) {
+        sqlite3_bind_blob(st_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& Bind(int i, int64_t v) {
+        sqlite3_bind_int64(st_, i, v);
+        return *this;
+    }
+    // True while there is a row.
+    bool Step() {
+        int rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        store_.Fail(sqlite3_errmsg(store_.db_));
+    }
+    std::string Text(int col) const {
+        auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
+        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(st_, col))) : std::string();
+    }
+    int64_t Int(int col) const { return sqlite3_column_int64(st_, col); }
+    sqlite3_stmt* get() const { return st_; }
+
+private:
+    LocalStore& store_;
+    sqlite3_stmt* st_;
+};
+
+namespace {
+
+// BEGIN IMMEDIATE ... COMMIT, rolled back when the scope ends without Commit (an exception).
+class Transaction {
+public:
+    explicit Transaction(sqlite3* db) : db_(db) { ok_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK; }
+    ~Transaction() {
+        if (ok_ && !committed_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    bool begun() const { return ok_; }
+    bool Commit() {
+        committed_ = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        return committed_;
+    }
+
+private:
+    sqlite3* db_;
+    bool ok_ = false;
+    bool committed_ = false;
+};
+
+}  // namespace
+
+LocalStore::LocalStore(std::string path) : path_(std::move(path)), now_(&SystemNow) {
+    if (sodium_init() < 0) throw CloudError("libsodium could not be initialised");
+    std::error_code ec;
+    auto parent = std::filesystem::path(path_).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw CloudError("Cloud store " + path_ + ": " + msg);
+    }
+    try {
+        sqlite3_busy_timeout(db_, 5000);
+        int version = 0;
+        {
+            Statement st(*this, "PRAGMA user_version");
+            if (st.Step()) version = static_cast<int>(st.Int(0));
+        }
+        if (version > kSchemaVersion)
+            throw CloudError("Cloud store " + path_ + " has format version " + std::to_string(version) +
+                             ", newer than this program reads (" + std::to_string(kSchemaVersion) + ")");
+        // WAL lets readers (the family tool) work while the app writes; NORMAL sync keeps every
+        // commit atomic and costs no fsync per write.
+        Exec("PRAGMA journal_mode=WAL");
+        Exec("PRAGMA synchronous=NORMAL");
+        Exec("PRAGMA foreign_keys=ON");
+        if (version < kSchemaVersion) {
+            Transaction tx(db_);
+            Exec(kSchema);
+            Exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
+            if (!tx.Commit()) Fail(sqlite3_errmsg(db_));
+        }
+    } catch (...) {
+        for (auto& [sql, st] : statements_) sqlite3_finalize(st);
+        statements_.clear();
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+LocalStore::~LocalStore() {
+    for (auto& [sql, st] : statements_) sqlite3_finalize(st);
+    sqlite3_close(db_);
+}
+
+sqlite3_stmt* LocalStore::Prepare(const std::string& sql) {
+    for (auto& [s, st] : statements_)
+        if (s == sql) return st;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+        Fail(sqlite3_errmsg(db_));
+    statements_.emplace_back(sql, st);
+    return st;
+}
+
+void LocalStore::Exec(const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string msg = err ? err : sqlite3_errmsg(db_);
+        sqlite3_free(err);
+        Fail(msg);
+    }
+}
+
+void LocalStore::Fail(const std::string& what) { throw CloudError("Cloud store " + path_ + ": " + what); }
+
+bool LocalStore::IsWellFormedEmail(const std::string& email) {
+    auto at = email.find('@');
+    if (at == std::string::npos || at == 0 || at + 1 >= email.size()) return false;
+    if (email.find('@', at + 1) != std::string::npos) return false;
+    for (unsigned char c : email)
+        if (std::isspace(c) || std::iscntrl(c)) return false;
+    std::string domain = email.substr(at + 1);
+    return domain.front() != '.' && domain.back() != '.' && domain.find("..") == std::string::npos;
+}
+
+std::string LocalStore::AddAccount(const std::string& emailIn, const std::string& password) {
+    std::string email = Lower(emailIn);
+    if (!IsWellFormedEmail(email)) throw CloudError("The email address is badly formatted.");
+    if (password.size() < kMinPasswordLength)
+        throw CloudError("The password must be at least " + std::to_string(kMinPasswordLength) + " characters.");
+    char hash[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        throw CloudError("Password hashing ran out of memory");
+    std::lock_guard lock(mutex_);
+    if (FindAccount(email)) throw CloudError("An account with the e-mail " + email + " already exists.");
+    std::string uid = NewUserId();
+    Statement st(*this,
+                 "INSERT INTO accounts(user_id, email, password_hash, created_at) VALUES(?1, ?2, ?3, ?4)");
+    st.Bind(1, uid).Bind(2, email).Bind(3, std::string(hash)).Bind(4, now_());
+    st.Step();
+    return uid;
+}
+
+bool LocalStore::SetDisabled(const std::string& email, bool disabled) {
+    std::lock_guard lock(mutex_);
+    Statement st(*this, "UPDATE accounts SET disabled = ?2 WHERE email = ?1");
+    st.Bind(1, Lower(email)).Bind(2, static_cast<int64_t>(disabled ? 1 : 0));
+    st.Step();
+    return sqlite3_changes(db_) > 0;
+}
+
+std::optional<LocalAccount> LocalStore::ReadAccount(sqlite3_stmt* raw) {
+    LocalAccount a;
+    auto text = [&](int c) {
+        auto* p = reinterpret_cast<const char*>(sqlite3_column_text(raw, c));
+        return p ? std::string(p) : std::string();
+    };
+    a.userId = text(0);
+    a.email = text(1);
+    a.disabled = sqlite3_column_int(raw, 2) != 0;
+    a.failedAttempts = sqlite3_column_int(raw, 3);
+    return a;
+}
+
+std::optional<LocalAccount> LocalStore::FindAccount(const std::string& email) {
+    std::lock_guard lock(mutex_);
+    Statement st(*this, "SELECT user_id, email, disabled, failed_attempts FROM accounts WHERE email = ?1");
+    st.Bind(1, Lower(email));
+    if (!st.Step()) return std::nullopt;
+    return ReadAccount(st.get());
+}
+
+std::optional<LocalAccount> LocalStore::FindAccountById(const std::string& userId) {
+    std::lock_guard lock(mutex_);
+    Statement st(*this, "SELECT user_id, email, disabled, failed_attempts FROM accounts WHERE user_id = ?1");
+    st.Bind(1, userId);
+    if (!st.Step()) return std::nullopt;
+    return ReadAccount(st.get());
+}
+
+std::vector<LocalAccount> LocalStore::Accounts() {
+    std::lock_guard lock(mutex_);
+    Statement st(*this, "SELECT user_id, email, disabled, failed_attempts FROM accounts ORDER BY email");
+    std::vector<LocalAccount> out;
+    while (st.Step()) out.push_back(*ReadAccount(st.get()));
+    return out;
+}
+
+LocalStore::SignInResult LocalStore::SignIn(const std::string& emailIn, const std::string& password) {
+    SignInResult r;
+    std::string email = Lower(emailIn);
+    if (!IsWellFormedEmail(email)) {
+        r.error = AuthErrorCode::InvalidEmail;
+        return r;
+    }
+    std::string hash;
+    int64_t lastFailed = 0;
+    {
+        std::lock_guard lock(mutex_);
+        Statement st(*this,
+                     "SELECT user_id, email, disabled, failed_attempts, password_hash, last_failed_at "
+                     "FROM accounts WHERE email = ?1");
+        st.Bind(1, email);
+        if (!st.Step()) {
+            r.error = AuthErrorCode::UserNotFound;
+            return r;
+        }
+        r.account = *ReadAccount(st.get());
+        hash = st.Text(4);
+        lastFailed = st.Int(5);
+    }
+    if (r.account.failedAttempts >= kMaxFailedAttempts && now_() - lastFailed < kLockoutSeconds) {
+        r.error = AuthErrorCode::TooManyRequests;
+        return r;
+    }
+    if (r.account.disabled) {
+        r.error = AuthErrorCode::UserDisabled;
+        return r;
+    }
+    // Verified outside the lock: hashing takes tens of milliseconds on purpose.
+    bool ok = crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+    std::lock_guard lock(mutex_);
+    if (ok) {
+        Statement st(*this, "UPDATE accounts SET failed_attempts = 0 WHERE user_id = ?1");
+        st.Bind(1, r.account.userId);
+        st.Step();
+        r.account.failedAttempts = 0;
+    } else {
+        Statement st(*this,
+                     "UPDATE accounts SET failed_attempts = failed_attempts + 1, last_failed_at = ?2 WHERE user_id = ?1");
+        st.Bind(1, r.account.userId).Bind(2, now_());
+        st.Step();
+        r.account.failedAttempts += 1;
+        r.error = AuthErrorCode::WrongPassword;
+    }
+    return r;
+}
+
+MapFieldValue LocalStore::DecodeStored(const std::string& collection, const std::string& id, const std::string& text) {
+    std::string where = "Cloud store " + path_ + ", document " + collection + "/" + id;
+    auto j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded()) throw CloudError(where + ": fields are not valid JSON");
+    return ValueCodec().DecodeFields(j, where);
+}
+
+std::optional<MapFieldValue> LocalStore::GetDocument(const std::string& collection, const std::string& id) {
+    std::lock_guard lock(mutex_);
+    Statement st(*this, "SELECT fields FROM documents WHERE collection = ?1 AND id = ?2");
+    st.Bind(1, collection).Bind(2, id);
+    if (!st.Step()) return std::nullopt;
+    return DecodeStored(collection, id, st.Text(0));
+}
+
+std::vector<StoredDocument> LocalStore::RunQuery(const Query& query) {
+    // Top-level fields narrow the rows through the index; every filter is then checked on the
+    // decoded fields, so nested paths and index-key collisions are still exact.
+    std::vector<const EqualityFilter*> indexed;
+    for (auto& f : query.filters()) {
+        if (f.field.size() == 1) indexed.push_back(&f);
+    }
+    std::string sql = "SELECT d.id, d.fields FROM documents d WHERE d.collection = ?1";
+    for (size_t i = 0; i < indexed.size(); ++i) {
+        std::string a = std::to_string(2 + 2 * i), b = std::to_string(3 + 2 * i);
+        sql += " AND d.id IN (SELECT doc_id FROM document_fields WHERE collection = ?1 AND field = ?" + a +
+               " AND value_key = ?" + b + ")";
+    }
+    sql += " ORDER BY d.id";
+    std::lock_guard lock(mutex_);
+    Statement st(*this, sql);
+    st.Bind(1, query.collectionId());
+    for (size_t i = 0; i < indexed.size(); ++i) {
+        st.Bind(static_cast<int>(2 + 2 * i), indexed[i]->field[0]);
+        st.BindBlob(static_cast<int>(3 + 2 * i), FieldMapMerge::IndexKey(indexed[i]->value));
+    }
+    std::vector<StoredDocument> out;
+    while (st.Step()) {
+        StoredDocument d{st.Text(0), DecodeStored(query.collectionId(), st.Text(0), st.Text(1))};
+        if (query.Matches(d.fields)) out.push_back(std::move(d));
+    }
+    return out;
+}
+
+void LocalStore::SetDocument(const std::string& collection, const std::string& id, const MapFieldValue& fields,
+                             bool merge) {
+    for (auto* n : {&collection, &id}) {
+        std::string problem = Firestore::CheckName(*n, n == &collection ? "collection name" : "document id");
+        if (!problem.empty()) Fail(problem);
+    }
+    std::lock_guard lock(mutex_);
+    Transaction tx(db_);
+    if (!tx.begun()) Fail(sqlite3_errmsg(db_));
+    MapFieldValue result;
+    std::string createTime = Timestamp::Now().ToRfc3339();
+    std::string updateTime = createTime;
+    {
+        Statement st(*this, "SELECT fields, create_time FROM documents WHERE collection = ?1 AND id = ?2");
+        st.Bind(1, collection).Bind(2, id);
+        if (st.Step()) {
+            createTime = st.Text(1);
+            // A stored document that cannot be read is not overwritten by a merge: its other
+            // fields would be lost.
+            if (merge) result = DecodeStored(collection, id, st.Text(0));
+        }
+    }
+    if (merge)
+        FieldMapMerge::Merge(result, fields);
+    else
+        result = fields;
+    {
+        Statement st(*this,
+                     "INSERT INTO documents(collection, id, fields, create_time, update_time) VALUES(?1, ?2, ?3, ?4, ?5) "
+                     "ON CONFLICT(collection, id) DO UPDATE SET fields = excluded.fields, update_time = excluded.update_time");
+        st.Bind(1, collection).Bind(2, id).Bind(3, ValueCodec().EncodeFields(result).dump()).Bind(4, createTime).Bind(5, updateTime);
+        st.Step();
+    }
+    {
+        Statement st(*this, "DELETE FROM document_fields WHERE collection = ?1 AND doc_id = ?2");
+        st.Bind(1, collection).Bind(2, id);
+        st.Step();
+    }
+    for (auto& [name, value] : result) {
+        Statement st(*this, "INSERT INTO document_fields(collection, doc_id, field, value_key) VALUES(?1, ?2, ?3, ?4)");
+        st.Bind(1, collection).Bind(2, id).Bind(3, name).BindBlob(4, FieldMapMerge::IndexKey(value));
+        st.Step();
+    }
+    if (!tx.Commit()) Fail(sqlite3_errmsg(db_));
+}
+
+std::vector<std::string> LocalStore::Collections() {
+    std::lock_guard lock(mutex_);
+    Statement st(*this, "SELECT DISTINCT collection FROM documents ORDER BY collection");
+    std::vector<std::string> out;
+    while (st.Step()) out.push_back(st.Text(0));
+    return out;
+}
+
+}  // namespace arbook

@@ -1,0 +1,144 @@
+#include "platform/cloud/rest/HttpClient.h"
+
+#include <curl/curl.h>
+#include <sodium.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+namespace arbook {
+
+namespace {
+
+void InitCurl() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t WriteBody(char* data, size_t size, size_t n, void* user) {
+    static_cast<std::string*>(user)->append(data, size * n);
+    return size * n;
+}
+
+size_t ReadHeader(char* data, size_t size, size_t n, void* user) {
+    std::string line(data, size * n);
+    std::string lower = line;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (lower.rfind("retry-after:", 0) == 0) {
+        std::string v = line.substr(12);
+        v.erase(0, v.find_first_not_of(" \t"));
+        v.erase(v.find_last_not_of(" \t\r\n") + 1);
+        *static_cast<std::string*>(user) = v;
+    }
+    return size * n;
+}
+
+bool IsUnavailable(const HttpResponse& r) {
+    if (r.status == 503 || r.status == 429) return true;
+    if (r.status < 400) return false;
+    auto j = nlohmann::json::parse(r.body, nullptr, false);
+    if (!j.is_object() || !j.contains("error") || !j["error"].is_object()) return false;
+    auto& e = j["error"];
+    return e.contains("status") && e["status"] == "UNAVAILABLE";
+}
+
+}  // namespace
+
+HttpClient::HttpClient(double connectTimeoutSeconds, double requestTimeoutSeconds, HttpRetryPolicy retry)
+    : connectTimeoutMs_(static_cast<long>(connectTimeoutSeconds * 1000)),
+      requestTimeoutMs_(static_cast<long>(requestTimeoutSeconds * 1000)),
+      retry_(retry),
+      sleep_([](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }) {
+    InitCurl();
+}
+
+std::string HttpClient::UrlEncode(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+bool HttpClient::ShouldRetry(const HttpRequest& request, const HttpResponse& response) {
+    if (response.status == 0) return request.idempotent;
+    return IsUnavailable(response);
+}
+
+HttpResponse HttpClient::Send(const HttpRequest& request) const {
+    HttpResponse r;
+    for (int attempt = 1;; ++attempt) {
+        r = SendOnce(request);
+        r.attempts = attempt;
+        if (attempt >= retry_.maxAttempts || !ShouldRetry(request, r)) return r;
+        // Exponential back-off with jitter in [0.5, 1] of the step, so clients do not retry in step.
+        double delay = std::min(retry_.maxDelaySeconds, retry_.baseDelaySeconds * (1 << (attempt - 1)));
+        delay *= 0.5 + 0.5 * (randombytes_uniform(1001) / 1000.0);
+        if (!r.retryAfter.empty()) {
+            double after = std::atof(r.retryAfter.c_str());
+            if (after > delay) delay = std::min(after, retry_.maxDelaySeconds);
+        }
+        sleep_(delay);
+    }
+}
+
+HttpResponse HttpClient::SendOnce(const HttpRequest& request) const {
+    HttpResponse r;
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        r.transportError = "the HTTP client could not start";
+        return r;
+    }
+    curl_slist* headers = nullptr;
+    for (auto& [k, v] : request.headers) headers = curl_slist_append(headers, (k + ": " + v).c_str());
+    // An empty Expect stops curl from waiting a second for "100 Continue" on larger bodies.
+    headers = curl_slist_append(headers, "Expect:");
+    char errbuf[CURL_ERROR_SIZE] = {0};
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    if (request.method != "GET") {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    } else {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    }
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &r.body);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &ReadHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &r.retryAfter);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs_);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, requestTimeoutMs_);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https,http");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    CURLcode rc = curl_easy_perform(curl);
+    if (rc != CURLE_OK) {
+        r.transportError = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+        r.body.clear();
+    } else {
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    return r;
+}
+
+}  // namespace arbook

@@ -1,0 +1,59 @@
+#pragma once
+// HTTPS requests over libcurl with verified TLS, timeouts, and retries with back-off for the
+// failures that are safe to retry: UNAVAILABLE (503), 429, and transport failures of idempotent
+// requests. Nothing here logs a URL, a header or a body (they carry keys and tokens).
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace arbook {
+
+struct HttpRequest {
+    std::string method = "GET";
+    std::string url;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    // Safe to send again after a transport failure (the first copy may have arrived).
+    bool idempotent = false;
+};
+
+struct HttpResponse {
+    long status = 0;            // 0: the request did not complete (see transportError)
+    std::string body;
+    std::string transportError; // curl's description, without the URL
+    std::string retryAfter;     // the Retry-After header, when given
+    int attempts = 0;
+    bool ok() const { return status >= 200 && status < 300; }
+};
+
+struct HttpRetryPolicy {
+    int maxAttempts = 4;
+    double baseDelaySeconds = 0.5;
+    double maxDelaySeconds = 8.0;
+};
+
+class HttpClient {
+public:
+    HttpClient(double connectTimeoutSeconds, double requestTimeoutSeconds, HttpRetryPolicy retry);
+
+    HttpResponse Send(const HttpRequest& request) const;
+
+    static std::string UrlEncode(const std::string& text);
+    // Whether a response (or transport failure) is worth another attempt.
+    static bool ShouldRetry(const HttpRequest& request, const HttpResponse& response);
+
+    // For tests: how the client waits between attempts.
+    void set_sleep(std::function<void(double)> sleep) { sleep_ = std::move(sleep); }
+
+private:
+    HttpResponse SendOnce(const HttpRequest& request) const;
+
+    long connectTimeoutMs_;
+    long requestTimeoutMs_;
+    HttpRetryPolicy retry_;
+    std::function<void(double)> sleep_;
+};
+
+}  // namespace arbook

@@ -1,0 +1,224 @@
+#include "platform/cloud/rest/RestFirestore.h"
+
+#include <cmath>
+#include <exception>
+
+#include "platform/cloud/CloudError.h"
+#include "platform/cloud/FieldMapMerge.h"
+
+namespace arbook {
+
+using nlohmann::json;
+
+namespace {
+
+const char kUnreachable[] = "Could not reach the document database: ";
+
+json FilterJson(const EqualityFilter& f, const ValueCodec& codec) {
+    json field = {{"fieldPath", FieldMapMerge::Format(f.field)}};
+    // The service takes equality with null or NaN only as a unary filter.
+    if (f.value.isNull()) return {{"unaryFilter", {{"op", "IS_NULL"}, {"field", field}}}};
+    if (f.value.type() == FieldValue::Type::Double && std::isnan(f.value.doubleValue()))
+        return {{"unaryFilter", {{"op", "IS_NAN"}, {"field", field}}}};
+    return {{"fieldFilter", {{"field", field}, {"op", "EQUAL"}, {"value", codec.Encode(f.value)}}}};
+}
+
+}  // namespace
+
+RestFirestore::RestFirestore(const CloudSettings& settings, const AppOptions& options, TokenProvider token)
+    : http_(settings.connectTimeoutSeconds, settings.requestTimeoutSeconds,
+            HttpRetryPolicy{settings.maxAttempts, settings.retryBaseDelaySeconds}),
+      base_(settings.firestoreEmulatorHost.empty() ? "https://firestore.googleapis.com"
+                                                   : "http://" + settings.firestoreEmulatorHost),
+      codec_("projects/" + options.projectId + "/databases/(default)/documents"),
+      token_(std::move(token)),
+      queue_(std::make_unique<WorkQueue>(false)) {}
+
+json RestFirestore::StructuredQuery(const Query& query, const ValueCodec& codec) {
+    json sq = {{"from", json::array({{{"collectionId", query.collectionId()}}})}};
+    auto& filters = query.filters();
+    if (filters.size() == 1) {
+        sq["where"] = FilterJson(filters[0], codec);
+    } else if (filters.size() > 1) {
+        json all = json::array();
+        for (auto& f : filters) all.push_back(FilterJson(f, codec));
+        sq["where"] = {{"compositeFilter", {{"op", "AND"}, {"filters", std::move(all)}}}};
+    }
+    return {{"structuredQuery", std::move(sq)}};
+}
+
+std::string RestFirestore::DocumentUrl(const DocumentReference& ref) const {
+    return base_ + "/v1/" + codec_.documentsRoot() + "/" + HttpClient::UrlEncode(ref.collectionId()) + "/" +
+           HttpClient::UrlEncode(ref.id());
+}
+
+std::string RestFirestore::PatchUrl(const DocumentReference& ref, const MapFieldValue& fields) const {
+    std::string url = DocumentUrl(ref);
+    char sep = '?';
+    for (auto& path : FieldMapMerge::LeafPaths(fields)) {
+        url += sep;
+        url += "updateMask.fieldPaths=" + HttpClient::UrlEncode(FieldMapMerge::Format(path));
+        sep = '&';
+    }
+    return url;
+}
+
+bool RestFirestore::Call(HttpRequest& req, HttpResponse& r, std::string& error, bool allowNotFound) {
+    IdTokenResult token = token_ ? token_() : IdTokenResult{};
+    if (!token.error.empty()) {
+        error = token.error;
+        return false;
+    }
+    req.headers.emplace_back("Content-Type", "application/json");
+    if (!token.token.empty()) req.headers.emplace_back("Authorization", "Bearer " + token.token);
+    r = http_.Send(req);
+    if (r.status == 0) {
+        error = kUnreachable + r.transportError;
+        return false;
+    }
+    if (r.ok() || (allowNotFound && r.status == 404)) return true;
+    std::string status;
+    std::string message = ServiceErrorMessage(r.body, &status);
+    if (message.empty())
+        error = "The document database answered HTTP " + std::to_string(r.status) + " without an error message";
+    else
+        error = message;
+    return false;
+}
+
+DocumentSnapshot RestFirestore::ParseDocument(const json& doc, const std::string& where) {
+    if (!doc.is_object() || !doc.contains("name") || !doc["name"].is_string())
+        throw CloudError(where + ": document without a \"name\"");
+    std::string name = doc["name"].get<std::string>();
+    const std::string& root = codec_.documentsRoot();
+    if (name.rfind(root + "/", 0) != 0) throw CloudError(where + ": document \"" + name + "\" is outside this database");
+    std::string path = name.substr(root.size() + 1);
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos) throw CloudError(where + ": \"" + name + "\" is not a document name");
+    std::string docWhere = where + ", document " + path;
+    MapFieldValue fields;
+    if (auto f = doc.find("fields"); f != doc.end()) fields = codec_.DecodeFields(*f, docWhere);
+    auto self = shared_from_this();
+    return DocumentSnapshot(DocumentReference(self, path.substr(0, slash), path.substr(slash + 1)), std::move(fields), true);
+}
+
+Future<QuerySnapshot> RestFirestore::RunQuery(const Query& query) {
+    Promise<QuerySnapshot> promise;
+    auto future = promise.future();
+    std::string problem = CheckName(query.collectionId(), "collection name");
+    if (!problem.empty()) {
+        promise.Fail(problem);
+        return future;
+    }
+    auto self = shared_from_this();
+    queue_->Post([this, self, promise, query] {
+        try {
+            HttpRequest req;
+            req.method = "POST";
+            req.url = base_ + "/v1/" + codec_.documentsRoot() + ":runQuery";
+            req.body = StructuredQuery(query, codec_).dump();
+            req.idempotent = true;
+            HttpResponse r;
+            std::string error;
+            if (!Call(req, r, error)) {
+                promise.Fail(error);
+                return;
+            }
+            const std::string where = "runQuery response";
+            auto j = json::parse(r.body, nullptr, false);
+            if (j.is_discarded()) throw CloudError(where + ": not valid JSON");
+            if (!j.is_array()) throw CloudError(where + ": expected an array");
+            std::vector<DocumentSnapshot> docs;
+            for (auto& item : j) {
+                if (!item.is_object()) throw CloudError(where + ": an element is not an object");
+                // An element may carry only a readTime (no match, or progress of a long query).
+                if (auto d = item.find("document"); d != item.end()) docs.push_back(ParseDocument(*d, where));
+            }
+            promise.Complete(QuerySnapshot(std::move(docs)));
+        } catch (const std::exception& e) {
+            promise.Fail(std::string("Malformed reply from the document database: ") + e.what());
+        }
+    });
+    return future;
+}
+
+Future<DocumentSnapshot> RestFirestore::GetDocument(const DocumentReference& ref) {
+    Promise<DocumentSnapshot> promise;
+    auto future = promise.future();
+    for (auto* n : {&ref.collectionId(), &ref.id()}) {
+        std::string problem = CheckName(*n, n == &ref.id() ? "document id" : "collection name");
+        if (!problem.empty()) {
+            promise.Fail(problem);
+            return future;
+        }
+    }
+    auto self = shared_from_this();
+    queue_->Post([this, self, promise, ref] {
+        try {
+            HttpRequest req;
+            req.method = "GET";
+            req.url = DocumentUrl(ref);
+            req.idempotent = true;
+            HttpResponse r;
+            std::string error;
+            if (!Call(req, r, error, true)) {
+                promise.Fail(error);
+                return;
+            }
+            if (r.status == 404) {
+                promise.Complete(DocumentSnapshot(ref, {}, false));
+                return;
+            }
+            auto j = json::parse(r.body, nullptr, false);
+            if (j.is_discarded()) throw CloudError("document response: not valid JSON");
+            promise.Complete(ParseDocument(j, "document response"));
+        } catch (const std::exception& e) {
+            promise.Fail(std::string("Malformed reply from the document database: ") + e.what());
+        }
+    });
+    return future;
+}
+
+Future<void> RestFirestore::SetDocument(const DocumentReference& ref, const MapFieldValue& fields, SetOptions options) {
+    Promise<void> promise;
+    auto future = promise.future();
+    for (auto* n : {&ref.collectionId(), &ref.id()}) {
+        std::string problem = CheckName(*n, n == &ref.id() ? "document id" : "collection name");
+        if (!problem.empty()) {
+            promise.Fail(problem);
+            return future;
+        }
+    }
+    auto self = shared_from_this();
+    queue_->Post([this, self, promise, ref, fields, options] {
+        try {
+            HttpRequest req;
+            req.idempotent = true;  // setting the same fields twice leaves the same document
+            if (options.merge && fields.empty()) {
+                // PATCH without a mask would replace the document; an empty mask can only be
+                // given in a commit. It creates the document if missing and changes nothing else.
+                req.method = "POST";
+                req.url = base_ + "/v1/" + codec_.documentsRoot() + ":commit";
+                json write = {{"update", {{"name", codec_.documentsRoot() + "/" + ref.path()}, {"fields", json::object()}}},
+                              {"updateMask", {{"fieldPaths", json::array()}}}};
+                req.body = json{{"writes", json::array({write})}}.dump();
+            } else {
+                req.method = "PATCH";
+                req.url = options.merge ? PatchUrl(ref, fields) : DocumentUrl(ref);
+                req.body = json{{"fields", codec_.EncodeFields(fields)}}.dump();
+            }
+            HttpResponse r;
+            std::string error;
+            if (!Call(req, r, error)) {
+                promise.Fail(error);
+                return;
+            }
+            promise.Complete();
+        } catch (const std::exception& e) {
+            promise.Fail(e.what());
+        }
+    });
+    return future;
+}
+
+}  // namespace arbook
