@@ -24,7 +24,8 @@ std::string AvError(int code) {
 // and a constant quality keeps flat children's-book colours free of blocking.
 constexpr const char* kX264Preset = "veryfast";
 constexpr const char* kX264Crf = "20";
-constexpr int64_t kMpeg4BitsPerPixelFrame = 4;  // bit rate = w * h * fps * this / 8 ... roughly 0.5 bit/px
+// MPEG-4 part 2 has no useful constant-quality mode: half a bit per pixel keeps flat areas clean.
+constexpr double kMpeg4BitsPerPixel = 0.5;
 
 }  // namespace
 
@@ -83,7 +84,7 @@ struct VideoEncoder::Impl {
             av_opt_set(enc->priv_data, "preset", kX264Preset, 0);
             av_opt_set(enc->priv_data, "crf", kX264Crf, 0);
         } else {
-            enc->bit_rate = static_cast<int64_t>(encW) * encH * fps * kMpeg4BitsPerPixelFrame / 8;
+            enc->bit_rate = static_cast<int64_t>(encW * encH * fps * kMpeg4BitsPerPixel);
             enc->max_b_frames = 0;
         }
         if (fmt->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -110,6 +111,9 @@ struct VideoEncoder::Impl {
         int r = avcodec_send_frame(enc, in);
         if (r < 0 && r != AVERROR_EOF) Fail("the encoder refused a frame", r);
         while ((r = avcodec_receive_packet(enc, packet)) >= 0) {
+            // Without a duration the container's edit list gives the last frame none, and a
+            // one-frame recording plays as empty.
+            if (packet->duration <= 0) packet->duration = 1;
             av_packet_rescale_ts(packet, enc->time_base, stream->time_base);
             packet->stream_index = stream->index;
             r = av_interleaved_write_frame(fmt, packet);

@@ -1,0 +1,64 @@
+#include "RecordFixtures.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+namespace arbook::test {
+
+DecodedVideo DecodeVideo(const std::string& path) {
+    DecodedVideo out;
+    AVFormatContext* fmt = nullptr;
+    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0) {
+        out.error = "cannot open";
+        return out;
+    }
+    avformat_find_stream_info(fmt, nullptr);
+    const AVCodec* codec = nullptr;
+    int s = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (s < 0) {
+        out.error = "no video stream";
+        avformat_close_input(&fmt);
+        return out;
+    }
+    out.codec = codec->name;
+    AVCodecContext* dec = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(dec, fmt->streams[s]->codecpar);
+    avcodec_open2(dec, codec, nullptr);
+    AVPacket* pkt = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    auto take = [&] {
+        while (avcodec_receive_frame(dec, frame) >= 0) {
+            if (out.frames++ == 0) {
+                out.width = frame->width;
+                out.height = frame->height;
+                out.firstRgba.resize(static_cast<size_t>(frame->width) * frame->height * 4);
+                SwsContext* sws = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                                 frame->width, frame->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr,
+                                                 nullptr, nullptr);
+                uint8_t* dst[1] = {out.firstRgba.data()};
+                int stride[1] = {frame->width * 4};
+                sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
+                sws_freeContext(sws);
+            }
+        }
+    };
+    while (av_read_frame(fmt, pkt) >= 0) {
+        if (pkt->stream_index == s) {
+            avcodec_send_packet(dec, pkt);
+            take();
+        }
+        av_packet_unref(pkt);
+    }
+    avcodec_send_packet(dec, nullptr);
+    take();
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&dec);
+    avformat_close_input(&fmt);
+    return out;
+}
+
+}  // namespace arbook::test

@@ -1,0 +1,58 @@
+#pragma once
+// Frames with a known picture, a decoder to read recordings back, and a scratch folder.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/media/record/FrameView.h"
+
+namespace arbook::test {
+
+// Top half red, bottom half blue, stored bottom-up as a read-back delivers it.
+struct SplitFrame {
+    int width, height;
+    std::vector<uint8_t> rgba;
+    SplitFrame(int w, int h) : width(w), height(h), rgba(static_cast<size_t>(w) * h * 4) {
+        for (int y = 0; y < h; ++y)  // y counts from the bottom
+            for (int x = 0; x < w; ++x) {
+                uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+                const bool top = y >= h / 2;
+                p[0] = top ? 230 : 20, p[1] = 20, p[2] = top ? 20 : 230, p[3] = 255;
+            }
+    }
+    FrameView view() const { return {rgba.data(), width, height, true}; }
+};
+
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        path_ = std::filesystem::temp_directory_path() / ("arbook_" + name + "_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~ScratchFolder() { std::filesystem::remove_all(path_); }
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct DecodedVideo {
+    std::string codec;
+    int frames = 0;
+    int width = 0, height = 0;
+    std::vector<uint8_t> firstRgba;  // top-down
+    std::string error;
+};
+
+DecodedVideo DecodeVideo(const std::string& path);
+
+}  // namespace arbook::test
