@@ -1,0 +1,92 @@
+#include "platform/content/AssetLoaderRegistry.h"
+
+#include <algorithm>
+#include <cctype>
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "platform/content/ContentError.h"
+
+namespace arbook {
+
+namespace {
+
+std::deque<AssetLoader>& Loaders() {
+    static std::deque<AssetLoader> loaders;
+    return loaders;
+}
+
+}  // namespace
+
+std::vector<uint8_t> AssetLoadContext::ReadBytes() const {
+    std::ifstream in(fullPath, std::ios::binary);
+    if (!in) Fail("cannot read the file");
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string AssetLoadContext::ReadText() const {
+    std::ifstream in(fullPath, std::ios::binary);
+    if (!in) Fail("cannot read the file");
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+nlohmann::json AssetLoadContext::ReadJson() const {
+    std::string text = ReadText();
+    try {
+        return nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        Fail(std::string("invalid JSON: ") + e.what());
+    }
+}
+
+void AssetLoadContext::Fail(const std::string& problem, const std::string& jsonPath) const {
+    throw ContentError(path, jsonPath, problem);
+}
+
+bool AssetLoaderRegistry::HasExtension(std::string_view path, std::string_view ext) {
+    if (path.size() < ext.size()) return false;
+    auto tail = path.substr(path.size() - ext.size());
+    return std::equal(tail.begin(), tail.end(), ext.begin(), ext.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+const AssetLoader* AssetLoaderRegistry::Find(std::type_index type, std::string_view path) {
+    const AssetLoader* exact = nullptr;
+    const AssetLoader* any = nullptr;
+    size_t exactLen = 0;
+    size_t anyLen = 0;
+    for (auto& l : Loaders())
+        for (auto& e : l.extensions) {
+            if (!HasExtension(path, e)) continue;
+            // The longest matching extension wins: "x.template.json" is a template, not JSON text.
+            if (l.type == type && e.size() > exactLen) {
+                exact = &l;
+                exactLen = e.size();
+            }
+            if (e.size() > anyLen) {
+                any = &l;
+                anyLen = e.size();
+            }
+        }
+    return exact ? exact : any;
+}
+
+std::vector<const AssetLoader*> AssetLoaderRegistry::All() {
+    std::vector<const AssetLoader*> out;
+    for (auto& l : Loaders()) out.push_back(&l);
+    return out;
+}
+
+bool AssetLoaderRegistry::Add(AssetLoader loader) {
+    for (auto& e : loader.extensions)
+        std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    Loaders().push_back(std::move(loader));
+    return true;
+}
+
+}  // namespace arbook

@@ -1,0 +1,37 @@
+#include "platform/content/ReadContext.h"
+
+#include <cctype>
+
+namespace arbook {
+
+std::string ReadContext::jsonPath() const {
+    std::string s = "$";
+    for (auto& p : path_) s += p;
+    return s;
+}
+
+void ReadContext::Fail(const std::string& problem) const { throw ContentError(file_, jsonPath(), problem); }
+
+std::string ReadContext::Key(std::string_view key) {
+    bool plain = !key.empty();
+    for (char c : key)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) plain = false;
+    if (plain) return "." + std::string(key);
+    return "[" + nlohmann::json(std::string(key)).dump() + "]";
+}
+
+const char* JsonKindName(const nlohmann::json& value) {
+    switch (value.type()) {
+        case nlohmann::json::value_t::null: return "null";
+        case nlohmann::json::value_t::boolean: return "a boolean";
+        case nlohmann::json::value_t::number_integer:
+        case nlohmann::json::value_t::number_unsigned: return "an integer";
+        case nlohmann::json::value_t::number_float: return "a number";
+        case nlohmann::json::value_t::string: return "a string";
+        case nlohmann::json::value_t::array: return "an array";
+        case nlohmann::json::value_t::object: return "an object";
+        default: return "a value";
+    }
+}
+
+}  // namespace arbook
