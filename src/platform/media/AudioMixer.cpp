@@ -5,6 +5,13 @@
 
 namespace arbook {
 
+namespace {
+
+// A fade below this gain has ended (summed float steps rarely land on 0 exactly).
+constexpr float kSilent = 1e-5f;
+
+}  // namespace
+
 AudioMixer::AudioMixer(int sampleRate) : sampleRate_(sampleRate) {}
 
 VoiceId AudioMixer::Play(VoiceSettings settings) {
@@ -169,7 +176,7 @@ bool AudioMixer::RenderVoice(Voice& v, float* out, int frames) {
         gR += dR;
         if (v.stopping) {
             v.fadeGain -= v.fadeStep;
-            if (v.fadeGain <= 0.0f) return false;
+            if (v.fadeGain <= kSilent) return false;
         }
         if (v.delayFrames > 0) {
             --v.delayFrames;

@@ -17,6 +17,29 @@ namespace {
 // Frames mixed at a time; the mixer ramps volume changes across one block.
 constexpr int kBlockFrames = 1024;
 
+// Rides on the transform a voice follows: in the original engine the sound was a child of that
+// object, so it stops the moment the object is deactivated or destroyed, not a frame later.
+class AudioFollower final : public ComponentExtension {
+public:
+    explicit AudioFollower(Component&) {}
+    void Add(std::weak_ptr<AudioMixer> mixer, VoiceId voice) {
+        mixer_ = std::move(mixer);
+        if (auto m = mixer_.lock()) std::erase_if(voices_, [&](VoiceId v) { return !m->IsSounding(v); });
+        voices_.push_back(voice);
+    }
+    void OnComponentDisabled() override { StopAll(); }
+    void OnComponentDestroyed() override { StopAll(); }
+
+private:
+    void StopAll() {
+        if (auto m = mixer_.lock())
+            for (VoiceId v : voices_) m->Stop(v, 0.0f);
+        voices_.clear();
+    }
+    std::weak_ptr<AudioMixer> mixer_;
+    std::vector<VoiceId> voices_;
+};
+
 }  // namespace
 
 AudioService::AudioService(Engine& engine)
@@ -142,7 +165,9 @@ void AudioService::Stop(const std::string& id, float fadeOut) {
 void AudioService::StopAll(float fadeOut) { mixer_->StopGroup(kItemVoices, fadeOut); }
 
 void AudioService::Attach(VoiceId voice, Transform* transform) {
-    if (voice && transform) attached_.emplace_back(voice, Ref<Transform>(transform));
+    if (!voice || !transform) return;
+    attached_.emplace_back(voice, Ref<Transform>(transform));
+    transform->Extension<AudioFollower>().Add(mixer_, voice);
 }
 
 void AudioService::AddListener(AudioListener* listener) {
@@ -158,11 +183,7 @@ void AudioService::FollowTransforms() {
     std::erase_if(attached_, [this](auto& entry) {
         auto& [voice, transform] = entry;
         if (!mixer_->IsSounding(voice)) return true;
-        // The sound was a child of the object in the original engine: it goes with it.
-        if (!transform) {
-            mixer_->Stop(voice, 0.0f);
-            return true;
-        }
+        if (!transform) return true;
         mixer_->set_position(voice, transform->position());
         return false;
     });

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "AudioTestSupport.h"
+#include "platform/media/AudioMixer.h"
+
+namespace arbook {
+namespace {
+
+constexpr int kRate = 1000;  // a slow mixer keeps frame counts readable
+
+std::shared_ptr<const AudioSamples> Constant(int64_t frames, float level = 0.5f, int rate = kRate,
+                                             int channels = 1) {
+    auto s = std::make_shared<AudioSamples>();
+    s->data.assign(static_cast<size_t>(frames * channels), level);
+    s->frames = frames;
+    s->channels = channels;
+    s->frequency = rate;
+    return s;
+}
+
+// Renders `frames` and returns the left channel.
+std::vector<float> RenderLeft(AudioMixer& m, int frames) {
+    std::vector<float> out(static_cast<size_t>(frames) * 2);
+    m.Render(out.data(), frames);
+    std::vector<float> left(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i) left[i] = out[2 * i];
+    return left;
+}
+
+int SoundingFrames(const std::vector<float>& left) {
+    int n = 0;
+    for (float v : left) n += v != 0.0f;
+    return n;
+}
+
+struct PlayTimeCase {
+    float pitch;
+    int clipRate;
+    int expectedFrames;
+};
+
+class MixerPlayTime : public ::testing::TestWithParam<PlayTimeCase> {};
+
+TEST_P(MixerPlayTime, VoiceSoundsForItsLengthScaledByPitchAndRate) {
+    const auto& c = GetParam();
+    AudioMixer m(kRate);
+    VoiceId v = m.Play({.samples = Constant(1000, 0.5f, c.clipRate), .pitch = c.pitch});
+    auto left = RenderLeft(m, 4000);
+    EXPECT_EQ(SoundingFrames(left), c.expectedFrames);
+    EXPECT_FLOAT_EQ(left[0], 0.5f);
+    EXPECT_FALSE(m.IsPlaying(v));
+    EXPECT_EQ(m.soundingCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AudioMixer, MixerPlayTime,
+                         ::testing::Values(PlayTimeCase{1.0f, kRate, 1000}, PlayTimeCase{2.0f, kRate, 500},
+                                           PlayTimeCase{0.5f, kRate, 2000}, PlayTimeCase{1.0f, 500, 2000},
+                                           PlayTimeCase{1.0f, 2000, 500}));
+
+TEST(AudioMixer, LoopingVoiceWrapsUntilStopped) {
+    AudioMixer m(kRate);
+    VoiceId v = m.Play({.samples = Constant(100), .loop = true});
+    EXPECT_EQ(SoundingFrames(RenderLeft(m, 1050)), 1050);
+    EXPECT_TRUE(m.IsPlaying(v));
+    EXPECT_NEAR(m.time(v), 0.05, 1e-9);  // 1050 frames into a 100-frame loop
+    m.Stop(v);
+    EXPECT_EQ(SoundingFrames(RenderLeft(m, 10)), 0);
+}
+
+TEST(AudioMixer, FadeOutRampsLinearlyToSilenceAndIsNoLongerPlaying) {
+    AudioMixer m(kRate);
+    VoiceId v = m.Play({.samples = Constant(10000, 1.0f), .loop = true});
+    RenderLeft(m, 10);
+    m.Stop(v, 0.2f);  // 200 frames
+    EXPECT_FALSE(m.IsPlaying(v));
+    EXPECT_TRUE(m.IsSounding(v));
+    auto left = RenderLeft(m, 300);
+    EXPECT_NEAR(left[0], 1.0f, 0.01f);
+    EXPECT_NEAR(left[50], 0.75f, 0.01f);
+    EXPECT_NEAR(left[100], 0.5f, 0.01f);
+    EXPECT_NEAR(left[150], 0.25f, 0.01f);
+    EXPECT_EQ(SoundingFrames(left), 199);
+    EXPECT_FALSE(m.IsSounding(v));
+}
+
+TEST(AudioMixer, ASecondStopShortensAFadeButNeverLengthensIt) {
+    AudioMixer m(kRate);
+    VoiceId slow = m.Play({.samples = Constant(10000), .loop = true});
+    VoiceId fast = m.Play({.samples = Constant(10000), .loop = true});
+    m.Stop(slow, 1.0f);
+    m.Stop(fast, 0.1f);
+    m.Stop(slow, 0.1f);
+    m.Stop(fast, 1.0f);
+    RenderLeft(m, 101);
+    EXPECT_FALSE(m.IsSounding(slow));
+    EXPECT_FALSE(m.IsSounding(fast));
+}
+
+TEST(AudioMixer, VoicesAddAndGainsFollowTheirSettings) {
+    AudioMixer m(kRate);
+    float live = 1.0f;
+    m.Play({.samples = Constant(1000, 0.25f), .volume = 0.5f});
+    m.Play({.samples = Constant(1000, 0.25f), .liveGain = [&] { return live; }});
+    auto left = RenderLeft(m, 100);
+    EXPECT_FLOAT_EQ(left[99], 0.25f * 0.5f + 0.25f);
+    live = 0.0f;  // read at the next block, reached by its end
+    left = RenderLeft(m, 100);
+    EXPECT_NEAR(left[99], 0.125f, 1e-6f);
+    EXPECT_GT(left[0], 0.125f);  // ramped, not stepped
+}
+
+TEST(AudioMixer, DelayedVoiceStartsAfterItsDelay) {
+    AudioMixer m(kRate);
+    VoiceId v = m.Play({.samples = Constant(100), .delaySeconds = 0.15});
+    EXPECT_TRUE(m.IsPlaying(v));
+    auto left = RenderLeft(m, 400);
+    EXPECT_EQ(left[149], 0.0f);
+    EXPECT_EQ(left[150], 0.5f);
+    EXPECT_EQ(SoundingFrames(left), 100);
+}
+
+struct PanCase {
+    Vec3 position;
+    float left;
+    float right;
+};
+
+class MixerSpatial : public ::testing::TestWithParam<PanCase> {};
+
+TEST_P(MixerSpatial, SpatialVoiceIsAttenuatedByDistanceAndPannedByTheListenersRight) {
+    const auto& c = GetParam();
+    AudioMixer m(kRate);
+    m.SetListener(Vec3(10, 0, 0), Vec3(0, 0, -1));  // listener faces +X: its right is -Z
+    m.Play({.samples = Constant(1000, 1.0f), .spatial = true, .position = Vec3(10, 0, 0) + c.position,
+            .minDistance = 1.0f, .maxDistance = 8.0f});
+    std::vector<float> out(200);
+    m.Render(out.data(), 100);
+    EXPECT_NEAR(out[198], c.left, 1e-5f);
+    EXPECT_NEAR(out[199], c.right, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(AudioMixer, MixerSpatial,
+                         ::testing::Values(PanCase{Vec3(1, 0, 0), 1.0f, 1.0f},      // ahead, at min distance
+                                           PanCase{Vec3(0, 0, -2), 0.0f, 0.5f},     // right, twice as far
+                                           PanCase{Vec3(0, 0, 4), 0.25f, 0.0f},     // left
+                                           PanCase{Vec3(0, 0, 40), 0.125f, 0.0f},   // beyond max: held
+                                           PanCase{Vec3(0, 0, 0), 1.0f, 1.0f}));    // at the listener
+
+TEST(AudioMixer, InstanceSettingsAreReadBackAndIgnoredOnceGone) {
+    AudioMixer m(kRate);
+    VoiceId v = m.Play({.samples = Constant(100), .pitch = 1.5f});
+    EXPECT_FLOAT_EQ(m.pitch(v), 1.5f);
+    m.set_pitch(v, 0.5f);
+    EXPECT_FLOAT_EQ(m.pitch(v), 0.5f);
+    m.Stop(v);
+    m.set_pitch(v, 2.0f);
+    EXPECT_FLOAT_EQ(m.pitch(v), 0.0f);
+    EXPECT_EQ(m.Play({}), 0u);
+}
+
+}  // namespace
+}  // namespace arbook
