@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/tracker/opencv/OpenCvImageTracker.h"
 #include "platform/tracker/replay/ReplayImageTracker.h"
 
 namespace arbook {
@@ -12,6 +13,7 @@ bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfin
 
 std::unique_ptr<ImageTracker> TrackerBackends::MakeImageTracker(const std::string& spec, std::string& error) {
     try {
+        if (spec == "opencv") return std::make_unique<OpenCvImageTracker>();
         if (spec == "replay") return std::make_unique<ReplayImageTracker>();
         if (StartsWith(spec, "replay:")) return std::make_unique<ReplayImageTracker>(ReplayScript::Load(spec.substr(7)));
     } catch (const std::exception& e) {

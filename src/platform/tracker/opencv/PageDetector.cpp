@@ -1,0 +1,182 @@
+#include "platform/tracker/opencv/PageDetector.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <numeric>
+
+#include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
+
+namespace arbook {
+
+namespace {
+
+// Lowe's ratio: a match counts only when clearly nearer than the next different candidate.
+constexpr float kRatio = 0.8f;
+constexpr int kMaxDistance = 64;  // Hamming bits of 256
+// Keypoints of one target closer than this (reference pixels) are one point seen at two scales.
+constexpr float kSamePoint = 6.0f;
+constexpr int kCandidates = 3;    // best-voted targets that get a RANSAC each
+constexpr int kMinVotes = 12;
+// Refusal rule: what a detection must show to be believed.
+constexpr int kMinFirstInliers = 10;
+constexpr int kMinInliers = 15;
+constexpr double kMinInlierShare = 0.25;
+constexpr double kMinAreaShare = 0.004;  // of the frame
+constexpr double kRansacThreshold = 5.0;  // frame pixels
+// Guided pass: reference keypoints re-matched near where the first homography puts them.
+constexpr float kGuideRadius = 8.0f;
+constexpr int kGuideMaxDistance = 50;
+constexpr double kRefineThreshold = 2.5;
+
+int Hamming(const uchar* a, const uchar* b) {
+    int d = 0;
+    for (int i = 0; i < 32; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        d += std::popcount(x ^ y);
+    }
+    return d;
+}
+
+}  // namespace
+
+void PageDetector::Load(const std::vector<const TrackerDataSet::Target*>& targets) {
+    targets_ = targets;
+    points_.assign(targets.size(), {});
+    descriptors_.assign(targets.size(), cv::Mat());
+    index_.Clear();
+    for (size_t t = 0; t < targets.size(); ++t) {
+        for (auto& level : targets[t]->levels) {
+            if (level.descriptors.empty()) continue;
+            index_.Add(int(t), level.descriptors, int(points_[t].size()));
+            for (auto& k : level.keypoints) points_[t].push_back(k.pt);
+            descriptors_[t].push_back(level.descriptors);
+        }
+    }
+    index_.Build();
+}
+
+std::vector<cv::Point2f> PageDetector::Corners(int target, const cv::Matx33d& h) const {
+    float w = float(targets_[target]->referenceWidth), hh = float(targets_[target]->referenceHeight);
+    // Pixel centres run 0..w-1; the page's outer edges are half a pixel further out.
+    std::vector<cv::Point2f> ref{{-0.5f, -0.5f}, {w - 0.5f, -0.5f}, {w - 0.5f, hh - 0.5f}, {-0.5f, hh - 0.5f}}, out;
+    cv::perspectiveTransform(ref, out, cv::Matx33f(h));
+    return out;
+}
+
+bool PageDetector::PlausibleOutline(int target, const cv::Matx33d& h, cv::Size frameSize) const {
+    auto c = Corners(target, h);
+    for (auto& p : c)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    if (!cv::isContourConvex(c)) return false;
+    double area = cv::contourArea(c);
+    if (area < kMinAreaShare * frameSize.area()) return false;
+    // A page seen so obliquely that one side is a sliver of the opposite one is a bad fit.
+    double minSide = 1e30, maxSide = 0;
+    for (int i = 0; i < 4; ++i) {
+        double s = cv::norm(c[i] - c[(i + 1) % 4]);
+        minSide = std::min(minSide, s);
+        maxSide = std::max(maxSide, s);
+    }
+    return minSide > 0.08 * maxSide;
+}
+
+bool PageDetector::Verify(int t, const std::vector<cv::Point2f>& ref, const std::vector<cv::Point2f>& img,
+                          const PageFeatures::Frame& frame, cv::Size frameSize, Detection& out) const {
+    std::vector<uchar> mask;
+    cv::Mat h = cv::findHomography(ref, img, cv::RANSAC, kRansacThreshold, mask, 2000, 0.995);
+    if (h.empty()) return false;
+    int inliers = cv::countNonZero(mask);
+    if (inliers < kMinFirstInliers) return false;
+    cv::Matx33d first(h);
+    if (!PlausibleOutline(t, first, frameSize)) return false;
+
+    // Guided pass: every frame keypoint against the target keypoints the first estimate puts
+    // near it. More and better-spread correspondences give a steadier homography.
+    std::vector<cv::Point2f> projected;
+    cv::perspectiveTransform(points_[t], projected, cv::Matx33f(first));
+    const cv::Mat& td = descriptors_[t];
+    std::vector<cv::Point2f> gRef, gImg;
+    for (size_t q = 0; q < frame.keypoints.size(); ++q) {
+        const cv::Point2f& p = frame.keypoints[q].pt;
+        int best = -1, bestD = kGuideMaxDistance;
+        for (size_t k = 0; k < projected.size(); ++k) {
+            if (std::abs(projected[k].x - p.x) > kGuideRadius || std::abs(projected[k].y - p.y) > kGuideRadius) continue;
+            int d = Hamming(frame.descriptors.ptr(int(q)), td.ptr(int(k)));
+            if (d < bestD) bestD = d, best = int(k);
+        }
+        if (best >= 0) {
+            gRef.push_back(points_[t][best]);
+            gImg.push_back(p);
+        }
+    }
+    cv::Matx33d final = first;
+    out.referencePoints.clear();
+    out.framePoints.clear();
+    if (int(gRef.size()) >= kMinInliers) {
+        std::vector<uchar> gMask;
+        cv::Mat g = cv::findHomography(gRef, gImg, cv::USAC_MAGSAC, kRefineThreshold, gMask, 2000, 0.999);
+        if (!g.empty() && cv::countNonZero(gMask) >= std::min(inliers, 2 * kMinInliers) && PlausibleOutline(t, cv::Matx33d(g), frameSize)) {
+            final = cv::Matx33d(g);
+            for (size_t i = 0; i < gMask.size(); ++i)
+                if (gMask[i]) out.referencePoints.push_back(gRef[i]), out.framePoints.push_back(gImg[i]);
+        }
+    }
+    if (out.referencePoints.empty())
+        for (size_t i = 0; i < mask.size(); ++i)
+            if (mask[i]) out.referencePoints.push_back(ref[i]), out.framePoints.push_back(img[i]);
+    // Refusal: enough correspondences agree on one plausible page, and they carried a fair share
+    // of the votes.
+    if (int(out.referencePoints.size()) < kMinInliers || inliers < kMinInlierShare * ref.size()) return false;
+    out.target = t;
+    out.homography = final;
+    out.inliers = int(out.referencePoints.size());
+    out.votes = int(ref.size());
+    return true;
+}
+
+std::vector<PageDetector::Detection> PageDetector::Detect(const PageFeatures::Frame& frame, cv::Size frameSize,
+                                                          int maxResults, const std::vector<int>& skip) const {
+    std::vector<Detection> found;
+    if (targets_.empty() || frame.descriptors.empty()) return found;
+    std::vector<std::vector<TargetIndex::Neighbour>> knn;
+    index_.Search(frame.descriptors, 3, knn);
+
+    std::vector<std::vector<cv::Point2f>> ref(targets_.size()), img(targets_.size());
+    for (size_t q = 0; q < knn.size(); ++q) {
+        auto& c = knn[q];
+        if (c.empty() || c[0].distance > kMaxDistance) continue;
+        const auto& best = index_.entry(c[0].entry);
+        const cv::Point2f& bp = points_[best.target][best.keypoint];
+        // The nearest candidate that is not the same page point at another scale.
+        int second = kMaxDistance * 2;
+        for (size_t j = 1; j < c.size(); ++j) {
+            const auto& e = index_.entry(c[j].entry);
+            if (e.target == best.target && cv::norm(points_[e.target][e.keypoint] - bp) < kSamePoint) continue;
+            second = c[j].distance;
+            break;
+        }
+        if (c[0].distance >= kRatio * second) continue;
+        if (std::find(skip.begin(), skip.end(), best.target) != skip.end()) continue;
+        ref[best.target].push_back(bp);
+        img[best.target].push_back(frame.keypoints[q].pt);
+    }
+    std::vector<int> order(targets_.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::partial_sort(order.begin(), order.begin() + std::min<size_t>(kCandidates, order.size()), order.end(),
+                      [&](int a, int b) { return ref[a].size() > ref[b].size(); });
+    for (int i = 0; i < std::min<int>(kCandidates, int(order.size())); ++i) {
+        int t = order[i];
+        if (int(ref[t].size()) < kMinVotes) break;
+        Detection d;
+        if (Verify(t, ref[t], img[t], frame, frameSize, d)) found.push_back(std::move(d));
+    }
+    std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.inliers > b.inliers; });
+    if (int(found.size()) > maxResults) found.resize(maxResults);
+    return found;
+}
+
+}  // namespace arbook

@@ -1,0 +1,114 @@
+#include "platform/tracker/opencv/PageTracker.h"
+
+#include <algorithm>
+
+#include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/video/tracking.hpp>
+
+namespace arbook {
+
+namespace {
+// Points followed per page: enough for a steady homography, few enough for the frame budget.
+constexpr int kMaxPoints = 70;
+constexpr int kGridCells = 8;
+// Under this many surviving points the page is lost and detection takes over.
+constexpr int kMinPoints = 12;
+// Refill the page's points when fewer than this share of the start count remain.
+constexpr double kTopUpShare = 0.6;
+constexpr double kRansacThreshold = 3.0;  // pixels
+// A flow step whose error exceeds this is a point that slid off its feature.
+constexpr float kMaxFlowError = 30.0f;
+const cv::TermCriteria kFlowCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 12, 0.03);
+
+// Keeps at most `limit` points, spread over a grid of the reference page.
+void Spread(std::vector<cv::Point2f>& ref, std::vector<cv::Point2f>& img, cv::Size refSize, size_t limit) {
+    if (ref.size() <= limit) return;
+    std::vector<std::vector<size_t>> cells(kGridCells * kGridCells);
+    for (size_t i = 0; i < ref.size(); ++i) {
+        int cx = std::clamp(int(ref[i].x * kGridCells / refSize.width), 0, kGridCells - 1);
+        int cy = std::clamp(int(ref[i].y * kGridCells / refSize.height), 0, kGridCells - 1);
+        cells[cy * kGridCells + cx].push_back(i);
+    }
+    std::vector<cv::Point2f> r, m;
+    for (size_t round = 0; r.size() < limit; ++round) {
+        bool any = false;
+        for (auto& c : cells) {
+            if (round >= c.size() || r.size() >= limit) continue;
+            any = true;
+            r.push_back(ref[c[round]]);
+            m.push_back(img[c[round]]);
+        }
+        if (!any) break;
+    }
+    ref.swap(r);
+    img.swap(m);
+}
+}  // namespace
+
+void PageTracker::Begin(int target, const cv::Mat& gray, const std::vector<cv::Point2f>& referencePoints,
+                        const std::vector<cv::Point2f>& framePoints, const cv::Matx33d& homography, cv::Size referenceSize) {
+    target_ = target;
+    referenceSize_ = referenceSize;
+    homography_ = homography;
+    referencePoints_ = referencePoints;
+    framePoints_ = framePoints;
+    Spread(referencePoints_, framePoints_, referenceSize_, kMaxPoints);
+    if (int(framePoints_.size()) < kMaxPoints / 2) TopUp(gray);
+    startCount_ = int(framePoints_.size());
+    frames_ = 0;
+}
+
+void PageTracker::TopUp(const cv::Mat& gray) {
+    std::vector<cv::Point2f> outline{{0, 0},
+                                     {float(referenceSize_.width), 0},
+                                     {float(referenceSize_.width), float(referenceSize_.height)},
+                                     {0, float(referenceSize_.height)}},
+        quad;
+    cv::perspectiveTransform(outline, quad, cv::Matx33f(homography_));
+    cv::Mat mask = cv::Mat::zeros(gray.size(), CV_8U);
+    std::vector<cv::Point> poly;
+    for (auto& p : quad) poly.emplace_back(cvRound(p.x), cvRound(p.y));
+    cv::fillConvexPoly(mask, poly, cv::Scalar(255));
+    for (auto& p : framePoints_) cv::circle(mask, p, 6, cv::Scalar(0), -1);
+    std::vector<cv::Point2f> corners;
+    int want = kMaxPoints - int(framePoints_.size());
+    if (want <= 0) return;
+    cv::goodFeaturesToTrack(gray, corners, want, 0.02, 8, mask, 5);
+    if (corners.empty()) return;
+    std::vector<cv::Point2f> ref;
+    cv::perspectiveTransform(corners, ref, cv::Matx33f(homography_.inv()));
+    framePoints_.insert(framePoints_.end(), corners.begin(), corners.end());
+    referencePoints_.insert(referencePoints_.end(), ref.begin(), ref.end());
+}
+
+bool PageTracker::Track(const std::vector<cv::Mat>& previous, const std::vector<cv::Mat>& current, const cv::Mat& gray) {
+    if (framePoints_.size() < size_t(kMinPoints)) return false;
+    std::vector<cv::Point2f> next;
+    std::vector<uchar> status;
+    std::vector<float> error;
+    cv::calcOpticalFlowPyrLK(previous, current, framePoints_, next, status, error, cv::Size(kWindow, kWindow), kLevels,
+                             kFlowCriteria);
+    std::vector<cv::Point2f> ref, img;
+    for (size_t i = 0; i < next.size(); ++i) {
+        if (!status[i] || error[i] > kMaxFlowError) continue;
+        if (next[i].x < 0 || next[i].y < 0 || next[i].x >= gray.cols || next[i].y >= gray.rows) continue;
+        ref.push_back(referencePoints_[i]);
+        img.push_back(next[i]);
+    }
+    if (int(ref.size()) < kMinPoints) return false;
+    std::vector<uchar> mask;
+    cv::Mat h = cv::findHomography(ref, img, cv::RANSAC, kRansacThreshold, mask, 500, 0.99);
+    if (h.empty()) return false;
+    referencePoints_.clear();
+    framePoints_.clear();
+    for (size_t i = 0; i < mask.size(); ++i)
+        if (mask[i]) referencePoints_.push_back(ref[i]), framePoints_.push_back(img[i]);
+    if (int(framePoints_.size()) < kMinPoints) return false;
+    homography_ = cv::Matx33d(h);
+    ++frames_;
+    if (framePoints_.size() < kTopUpShare * startCount_) TopUp(gray);
+    return true;
+}
+
+}  // namespace arbook

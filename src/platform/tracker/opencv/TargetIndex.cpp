@@ -1,0 +1,94 @@
+#include "platform/tracker/opencv/TargetIndex.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <stdexcept>
+
+namespace arbook {
+
+void TargetIndex::Add(int target, const cv::Mat& descriptors, int firstKeypoint) {
+    if (descriptors.empty()) return;
+    if (descriptors.type() != CV_8U || descriptors.cols != kDescriptorBytes)
+        throw std::invalid_argument("descriptors must be 32-byte binary rows");
+    for (int r = 0; r < descriptors.rows; ++r) {
+        uint64_t w[4];
+        std::memcpy(w, descriptors.ptr(r), sizeof w);
+        words_.insert(words_.end(), w, w + 4);
+        entries_.push_back({target, firstKeypoint + r});
+    }
+}
+
+void TargetIndex::Clear() {
+    words_.clear();
+    entries_.clear();
+    tables_.clear();
+    keyBits_ = 0;
+}
+
+uint32_t TargetIndex::Key(const Table& t, const uint64_t* d) const {
+    uint32_t key = 0;
+    for (size_t i = 0; i < t.bits.size(); ++i) key |= uint32_t((d[t.bits[i] >> 6] >> (t.bits[i] & 63)) & 1u) << i;
+    return key;
+}
+
+void TargetIndex::Build() {
+    const size_t n = entries_.size();
+    keyBits_ = std::clamp(int(std::lround(std::log2(std::max<double>(1.0, double(n) / kBucketDepth)))), 6, 20);
+    tables_.assign(kTables, {});
+    std::mt19937 rng(0xA7B00C);  // fixed: the same data always gives the same index
+    std::vector<uint16_t> all(256);
+    for (int i = 0; i < 256; ++i) all[i] = uint16_t(i);
+    const size_t buckets = size_t(1) << keyBits_;
+    for (auto& t : tables_) {
+        std::shuffle(all.begin(), all.end(), rng);
+        t.bits.assign(all.begin(), all.begin() + keyBits_);
+        std::vector<uint32_t> keys(n);
+        t.offsets.assign(buckets + 1, 0);
+        for (size_t i = 0; i < n; ++i) {
+            keys[i] = Key(t, &words_[i * 4]);
+            ++t.offsets[keys[i] + 1];
+        }
+        for (size_t b = 0; b < buckets; ++b) t.offsets[b + 1] += t.offsets[b];
+        t.items.resize(n);
+        std::vector<uint32_t> fill(t.offsets.begin(), t.offsets.end() - 1);
+        for (size_t i = 0; i < n; ++i) t.items[fill[keys[i]]++] = uint32_t(i);
+    }
+    seen_.assign(n, 0);
+    stamp_ = 0;
+}
+
+void TargetIndex::Search(const cv::Mat& queries, int k, std::vector<std::vector<Neighbour>>& out) const {
+    out.assign(queries.rows, {});
+    if (tables_.empty() || queries.empty()) return;
+    for (int q = 0; q < queries.rows; ++q) {
+        uint64_t w[4];
+        std::memcpy(w, queries.ptr(q), sizeof w);
+        if (++stamp_ == 0) {
+            std::fill(seen_.begin(), seen_.end(), 0);
+            stamp_ = 1;
+        }
+        auto& best = out[q];
+        for (auto& t : tables_) {
+            uint32_t key = Key(t, w);
+            for (uint32_t j = t.offsets[key]; j < t.offsets[key + 1]; ++j) {
+                uint32_t i = t.items[j];
+                if (seen_[i] == stamp_) continue;
+                seen_[i] = stamp_;
+                const uint64_t* d = &words_[size_t(i) * 4];
+                int dist = std::popcount(d[0] ^ w[0]) + std::popcount(d[1] ^ w[1]) + std::popcount(d[2] ^ w[2]) +
+                           std::popcount(d[3] ^ w[3]);
+                if (int(best.size()) == k && dist >= best.back().distance) continue;
+                Neighbour nb{int(i), dist};
+                auto at = std::upper_bound(best.begin(), best.end(), nb,
+                                           [](const Neighbour& a, const Neighbour& b) { return a.distance < b.distance; });
+                best.insert(at, nb);
+                if (int(best.size()) > k) best.pop_back();
+            }
+        }
+    }
+}
+
+}  // namespace arbook
