@@ -1,0 +1,230 @@
+#include "platform/cloud/rest/RestFirestore.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include "CloudTestSupport.h"
+#include "FirestoreFake.h"
+
+namespace arbook {
+namespace {
+
+using nlohmann::json;
+using testing::FirestoreFake;
+using V = FieldValue;
+
+// A loopback port with nothing listening on it.
+int ClosedPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+class RestFirestoreTest : public ::testing::Test {
+protected:
+    std::shared_ptr<RestFirestore> Make(const std::string& host, RestFirestore::TokenProvider token = nullptr) {
+        CloudSettings s;
+        s.backend = CloudSettings::Backend::Rest;
+        s.firestoreEmulatorHost = host;
+        s.connectTimeoutSeconds = 0.5;
+        s.requestTimeoutSeconds = 0.5;
+        s.maxAttempts = 3;
+        s.retryBaseDelaySeconds = 0.01;
+        if (!token) token = [] { return IdTokenResult{"test-id-token", {}}; };
+        return std::make_shared<RestFirestore>(s, AppOptions{"key", "app", "demo-arbook"}, token);
+    }
+    template <class T>
+    void Wait(const Future<T>& f) {
+        ARBOOK_SETTLE(engine, f);
+    }
+
+    Engine engine;
+    FirestoreFake fake;
+};
+
+TEST_F(RestFirestoreTest, QueriesSendAStructuredQueryWithTheBearerTokenAndReadTheReply) {
+    fake.Put("AppProgress/b", {{"ParentId", V::String("p1")}, {"ChildId", V::String("c1")}, {"Book", V::Integer(40)}});
+    fake.Put("AppProgress/a", {{"ParentId", V::String("p1")}, {"ChildId", V::String("c2")}});
+    fake.Put("Apps/z", {{"ParentId", V::String("p1")}});
+    auto db = Make(fake.host());
+
+    auto one = db->Collection("AppProgress").WhereEqualTo("ParentId", V::String("p1")).GetSnapshotAsync();
+    Wait(one);
+    ASSERT_TRUE(one.isCompleted()) << one.error();
+    ASSERT_EQ(one.result().size(), 2u);
+    EXPECT_EQ(one.result().documents()[0].id(), "a");
+    EXPECT_EQ(one.result().documents()[1].reference().path(), "AppProgress/b");
+    EXPECT_EQ(one.result().documents()[1].Get("Book"), V::Integer(40));
+
+    auto two = db->Collection("AppProgress")
+                   .WhereEqualTo("ParentId", V::String("p1"))
+                   .WhereEqualTo("ChildId", V::String("c1"))
+                   .GetSnapshotAsync();
+    Wait(two);
+    ASSERT_TRUE(two.isCompleted()) << two.error();
+    ASSERT_EQ(two.result().size(), 1u);
+    EXPECT_EQ(two.result().documents()[0].id(), "b");
+
+    auto none = db->Collection("AppProgress").WhereEqualTo("ParentId", V::String("nobody")).GetSnapshotAsync();
+    Wait(none);
+    ASSERT_TRUE(none.isCompleted()) << none.error();
+    EXPECT_TRUE(none.result().empty());
+
+    auto reqs = fake.requests();
+    ASSERT_EQ(reqs.size(), 3u);
+    EXPECT_EQ(reqs[0].method, "POST");
+    EXPECT_EQ(reqs[0].path, "/v1/projects/demo-arbook/databases/(default)/documents:runQuery");
+    EXPECT_EQ(reqs[0].authorization, "Bearer test-id-token");
+    EXPECT_EQ(json::parse(reqs[0].body), json::parse(R"({"structuredQuery":{"from":[{"collectionId":"AppProgress"}],
+        "where":{"fieldFilter":{"field":{"fieldPath":"ParentId"},"op":"EQUAL","value":{"stringValue":"p1"}}}}})"));
+    EXPECT_EQ(json::parse(reqs[1].body), json::parse(R"({"structuredQuery":{"from":[{"collectionId":"AppProgress"}],
+        "where":{"compositeFilter":{"op":"AND","filters":[
+          {"fieldFilter":{"field":{"fieldPath":"ParentId"},"op":"EQUAL","value":{"stringValue":"p1"}}},
+          {"fieldFilter":{"field":{"fieldPath":"ChildId"},"op":"EQUAL","value":{"stringValue":"c1"}}}]}}}})"));
+}
+
+TEST_F(RestFirestoreTest, MergeWritesPatchWithAMaskOfEveryLeafPath) {
+    fake.Put("AppExpProgress/d1", {{"ParentId", V::String("p1")}, {"m", V::Map({{"keep", V::Integer(1)}})}});
+    auto db = Make(fake.host());
+    auto write = db->Document("AppExpProgress/d1")
+                     .SetAsync({{"m", V::Map({{"b", V::Integer(2)}, {"c d", V::Double(0.5)}})},
+                                {"arr", V::Array({V::String("x")})},
+                                {"Experiments", V::String("{}")}});
+    Wait(write);
+    ASSERT_TRUE(write.isCompleted()) << write.error();
+    auto reqs = fake.requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].method, "PATCH");
+    EXPECT_EQ(reqs[0].path, "/v1/projects/demo-arbook/databases/(default)/documents/AppExpProgress/d1");
+    std::vector<std::string> mask;
+    for (auto [it, end] = reqs[0].params.equal_range("updateMask.fieldPaths"); it != end; ++it) mask.push_back(it->second);
+    EXPECT_EQ(mask, (std::vector<std::string>{"Experiments", "arr", "m.b", "m.`c d`"}));
+    EXPECT_EQ(json::parse(reqs[0].body), json::parse(R"({"fields":{
+        "Experiments":{"stringValue":"{}"},
+        "arr":{"arrayValue":{"values":[{"stringValue":"x"}]}},
+        "m":{"mapValue":{"fields":{"b":{"integerValue":"2"},"c d":{"doubleValue":0.5}}}}}})"));
+    MapFieldValue expected = {{"ParentId", V::String("p1")},
+                              {"m", V::Map({{"keep", V::Integer(1)}, {"b", V::Integer(2)}, {"c d", V::Double(0.5)}})},
+                              {"arr", V::Array({V::String("x")})},
+                              {"Experiments", V::String("{}")}};
+    EXPECT_EQ(fake.documents().at("AppExpProgress/d1"), expected);
+}
+
+TEST_F(RestFirestoreTest, AnEmptyMergeCreatesTheDocumentAndKeepsExistingFields) {
+    fake.Put("Apps/a1", {{"ParentId", V::String("p1")}});
+    auto db = Make(fake.host());
+    auto keep = db->Document("Apps/a1").SetAsync({});
+    auto create = db->Document("Apps/a2").SetAsync({});
+    Wait(keep);
+    Wait(create);
+    ASSERT_TRUE(keep.isCompleted()) << keep.error();
+    ASSERT_TRUE(create.isCompleted()) << create.error();
+    auto docs = fake.documents();
+    EXPECT_EQ(docs.at("Apps/a1"), (MapFieldValue{{"ParentId", V::String("p1")}}));
+    EXPECT_TRUE(docs.count("Apps/a2"));
+    EXPECT_EQ(fake.requests()[0].path, "/v1/projects/demo-arbook/databases/(default)/documents:commit");
+}
+
+TEST_F(RestFirestoreTest, GettingAMissingDocumentGivesASnapshotThatDoesNotExist) {
+    fake.Put("Devices/Pixel 7", {{"dpi", V::Integer(401)}});
+    auto db = Make(fake.host());
+    auto missing = db->Document("Devices/Nokia").GetSnapshotAsync();
+    auto found = db->Document("Devices/Pixel 7").GetSnapshotAsync();
+    Wait(missing);
+    Wait(found);
+    ASSERT_TRUE(missing.isCompleted()) << missing.error();
+    EXPECT_FALSE(missing.result().exists());
+    ASSERT_TRUE(found.isCompleted()) << found.error();
+    EXPECT_EQ(found.result().Get("dpi"), V::Integer(401));
+    EXPECT_EQ(fake.requests()[1].path, "/v1/projects/demo-arbook/databases/(default)/documents/Devices/Pixel 7");
+}
+
+TEST_F(RestFirestoreTest, FaultsAreRetriedOnlyWhenSafeAndReportedWithTheServiceMessage) {
+    const std::string unavailable = R"({"error":{"code":503,"message":"The service is currently unavailable.","status":"UNAVAILABLE"}})";
+    const std::string invalid = R"({"error":{"code":400,"message":"Invalid field path.","status":"INVALID_ARGUMENT"}})";
+    const std::string quota = R"({"error":{"code":429,"message":"Quota exceeded.","status":"RESOURCE_EXHAUSTED"}})";
+    using Fault = FirestoreFake::Fault;
+    struct Case {
+        const char* name;
+        std::vector<Fault> faults;
+        bool succeeds;
+        size_t requests;
+        std::string error;
+    };
+    std::vector<Case> cases = {
+        {"503 then success", {{503, unavailable}}, true, 2, ""},
+        {"429 then success", {{429, quota}}, true, 2, ""},
+        {"timeout then success", {{0, "", 1.5, true}}, true, 2, ""},
+        {"503 every time", {{503, unavailable}, {503, unavailable}, {503, unavailable}}, false, 3,
+         "The service is currently unavailable."},
+        {"400 is not retried", {{400, invalid}}, false, 1, "Invalid field path."},
+        {"malformed JSON", {{200, "[{\"document\": "}}, false, 1,
+         "Malformed reply from the document database: runQuery response: not valid JSON"},
+        {"error without a body", {{500, "<html>oops</html>"}}, false, 1,
+         "The document database answered HTTP 500 without an error message"},
+        {"a document without a name", {{200, R"([{"document":{"fields":{}}}])"}}, false, 1,
+         "Malformed reply from the document database: runQuery response: document without a \"name\""},
+    };
+    fake.Put("Apps/a1", {{"ParentId", V::String("p1")}});
+    auto db = Make(fake.host());
+    for (auto& c : cases) {
+        fake.ClearRequests();
+        for (auto& f : c.faults) fake.PushFault(f);
+        auto q = db->Collection("Apps").WhereEqualTo("ParentId", V::String("p1")).GetSnapshotAsync();
+        Wait(q);
+        EXPECT_EQ(q.isCompleted(), c.succeeds) << c.name << ": " << q.error();
+        if (c.succeeds) {
+            EXPECT_EQ(q.result().size(), 1u) << c.name;
+        } else {
+            EXPECT_EQ(q.error(), c.error) << c.name;
+        }
+        EXPECT_EQ(fake.requests().size(), c.requests) << c.name;
+    }
+}
+
+TEST_F(RestFirestoreTest, AFailedWriteChangesNothingAndARetriedWriteLandsOnce) {
+    fake.Put("AppProgress/p", {{"Book", V::Integer(10)}, {"ParentId", V::String("u")}});
+    auto db = Make(fake.host());
+    fake.PushFault({400, R"({"error":{"code":400,"message":"Value too large.","status":"INVALID_ARGUMENT"}})"});
+    auto refused = db->Document("AppProgress/p").SetAsync({{"Book", V::Integer(99)}});
+    Wait(refused);
+    EXPECT_TRUE(refused.isFailed());
+    EXPECT_EQ(refused.error(), "Value too large.");
+    EXPECT_EQ(fake.documents().at("AppProgress/p").at("Book"), V::Integer(10));
+
+    fake.PushFault({503, R"({"error":{"code":503,"message":"busy","status":"UNAVAILABLE"}})"});
+    auto retried = db->Document("AppProgress/p").SetAsync({{"Book", V::Integer(45)}});
+    Wait(retried);
+    ASSERT_TRUE(retried.isCompleted()) << retried.error();
+    EXPECT_EQ(fake.documents().at("AppProgress/p"),
+              (MapFieldValue{{"Book", V::Integer(45)}, {"ParentId", V::String("u")}}));
+}
+
+TEST_F(RestFirestoreTest, AnUnreachableServerFailsWithANetworkErrorAfterTheRetries) {
+    auto db = Make("127.0.0.1:" + std::to_string(ClosedPort()));
+    auto q = db->Collection("Apps").WhereEqualTo("ParentId", V::String("p1")).GetSnapshotAsync();
+    Wait(q);
+    ASSERT_TRUE(q.isFailed());
+    EXPECT_EQ(q.error().rfind("Could not reach the document database: ", 0), 0u) << q.error();
+}
+
+TEST_F(RestFirestoreTest, ATokenThatCannotBeRefreshedFailsTheRequestWithoutSendingIt) {
+    auto db = Make(fake.host(), [] { return IdTokenResult{{}, "The user account has been disabled by an administrator."}; });
+    auto q = db->Collection("Apps").GetSnapshotAsync();
+    Wait(q);
+    ASSERT_TRUE(q.isFailed());
+    EXPECT_EQ(q.error(), "The user account has been disabled by an administrator.");
+    EXPECT_TRUE(fake.requests().empty());
+}
+
+}  // namespace
+}  // namespace arbook
