@@ -1,6 +1,17 @@
 #include "platform/media/AudioClip.h"
 
+#include "platform/content/TypeRegistry.h"
+#include "platform/media/AudioDecoder.h"
+
 namespace arbook {
+
+ARBOOK_REGISTER_ASSET_LOADER(AudioClip, {".wav", ".ogg", ".oga", ".mp3", ".flac"},
+                             [](const AssetLoadContext& ctx) -> std::shared_ptr<AudioClip> {
+                                 AudioDecodeResult r = AudioDecoder::Decode(ctx.fullPath);
+                                 if (!r.clip) ctx.Fail(r.error);
+                                 r.clip->set_name(ctx.path);
+                                 return std::shared_ptr<AudioClip>(std::move(r.clip));
+                             });
 
 AudioClip::AudioClip(std::string name, std::shared_ptr<const AudioSamples> samples)
     : Object(std::move(name)), samples_(std::move(samples)) {}

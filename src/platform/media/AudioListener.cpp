@@ -1,9 +1,12 @@
 #include "platform/media/AudioListener.h"
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/media/AudioService.h"
 
 namespace arbook {
+
+ARBOOK_REGISTER_COMPONENT(AudioListener, [](auto&) {});
 
 void AudioListener::OnEnable() {
     if (auto* e = Engine::Current()) e->Service<AudioService>().AddListener(this);

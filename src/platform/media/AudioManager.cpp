@@ -1,5 +1,6 @@
 #include "platform/media/AudioManager.h"
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/media/AudioService.h"
@@ -27,6 +28,13 @@ std::shared_ptr<AudioItem> Playable(const std::string& id, AudioService*& servic
 }
 
 }  // namespace
+
+// Authored events (timeline signals, controls) reach the library through its component.
+ARBOOK_REGISTER_COMPONENT(AudioManager, [](auto& t) {
+    t.Method("Play", [](AudioManager&, std::string id) { AudioManager::Play(id); });
+    t.Method("Stop", [](AudioManager&, std::string id, float fadeOut) { AudioManager::Stop(id, fadeOut); });
+    t.Method("StopAll", [](AudioManager&, float fadeOut) { AudioManager::StopAll(fadeOut); });
+});
 
 void AudioManager::Awake() {
     // The service (and its frame hook) exists from the moment a library is in a scene.

@@ -2,12 +2,27 @@
 
 #include <algorithm>
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/media/AudioService.h"
 
 namespace arbook {
+
+ARBOOK_REGISTER_COMPONENT(AudioSource, [](auto& t) {
+    t.Property("clip", &AudioSource::clip, &AudioSource::set_clip);
+    t.Property("volume", &AudioSource::volume, &AudioSource::set_volume);
+    t.Property("pitch", &AudioSource::pitch, &AudioSource::set_pitch);
+    t.Property("loop", &AudioSource::loop, &AudioSource::set_loop);
+    t.Property("playOnAwake", &AudioSource::playOnAwake, &AudioSource::set_playOnAwake);
+    t.Property("spatial", &AudioSource::spatial, &AudioSource::set_spatial);
+    t.Property("minDistance", &AudioSource::minDistance, &AudioSource::set_minDistance);
+    t.Property("maxDistance", &AudioSource::maxDistance, &AudioSource::set_maxDistance);
+    t.Method("Play", &AudioSource::Play);
+    t.Method("PlayDelayed", &AudioSource::PlayDelayed);
+    t.Method("Stop", &AudioSource::Stop);
+});
 
 AudioMixer* AudioSource::Mixer() const {
     auto* e = Engine::Current();
@@ -31,7 +46,7 @@ void AudioSource::set_loop(bool l) {
     if (auto* m = Mixer()) m->set_loop(voice_, loop_);
 }
 
-VoiceId AudioSource::Start(AudioClip* clip, float volume, float delay, double startSeconds) {
+VoiceId AudioSource::Start(const AudioClip* clip, float volume, float delay, double startSeconds) {
     if (!isActiveAndEnabled()) {
         Log::Warning("Can not play a disabled audio source");
         return 0;
@@ -65,8 +80,8 @@ void AudioSource::PlayDelayed(float delay) {
     startTime_ = 0.0;
 }
 
-void AudioSource::PlayOneShot(AudioClip* clip, float volumeScale) {
-    Start(clip, volume_ * volumeScale, 0.0f, 0.0);
+void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale) {
+    Start(clip.get(), volume_ * volumeScale, 0.0f, 0.0);
 }
 
 void AudioSource::Stop() {

@@ -3,6 +3,8 @@
 // original engine: it plays on enable when `playOnAwake` is set and it has a clip, stops when
 // disabled, and Play restarts it. The library's stop-all leaves audio sources alone.
 
+#include <memory>
+
 #include "platform/core/Component.h"
 #include "platform/media/AudioClip.h"
 #include "platform/media/AudioMixer.h"
@@ -13,8 +15,8 @@ class AudioService;
 
 class AudioSource : public Component {
 public:
-    AudioClip* clip() const { return clip_.get(); }
-    void set_clip(AudioClip* clip) { clip_ = clip; }
+    const std::shared_ptr<AudioClip>& clip() const { return clip_; }
+    void set_clip(std::shared_ptr<AudioClip> clip) { clip_ = std::move(clip); }
     float volume() const { return volume_; }
     void set_volume(float v);
     float pitch() const { return pitch_; }
@@ -35,7 +37,7 @@ public:
     // Plays after `delay` seconds of engine time; isPlaying is true while it waits.
     void PlayDelayed(float delay);
     // Plays `clip` once over whatever is playing; Stop ends it too.
-    void PlayOneShot(AudioClip* clip, float volumeScale = 1.0f);
+    void PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale = 1.0f);
     void Stop();
     bool isPlaying() const;
     // Seconds into the clip; set before Play to start there.
@@ -47,9 +49,9 @@ public:
 
 private:
     AudioMixer* Mixer() const;
-    VoiceId Start(AudioClip* clip, float volume, float delay, double startSeconds);
+    VoiceId Start(const AudioClip* clip, float volume, float delay, double startSeconds);
 
-    Ref<AudioClip> clip_;
+    std::shared_ptr<AudioClip> clip_;
     float volume_ = 1.0f;
     float pitch_ = 1.0f;
     bool loop_ = false;

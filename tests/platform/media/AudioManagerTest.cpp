@@ -61,7 +61,7 @@ TEST(AudioManager, StopAllFadesEveryItemAndLeavesAudioSourcesPlaying) {
     w.Add(MakeItem("DripLoop", ConstantClip(1.0, 0.25f), true));
     auto clip = ConstantClip(5.0, 0.125f);
     auto* source = SceneObject::Create("Speaker")->AddComponent<AudioSource>();
-    source->set_clip(clip.get());
+    source->set_clip(clip);
     source->Play();
     AudioManager::Play("CaveMusic");
     AudioManager::Play("DripLoop");

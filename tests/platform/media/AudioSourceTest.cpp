@@ -19,7 +19,7 @@ struct SourceWorld : AudioWorld {
         object->SetActive(false);
         source = object->AddComponent<AudioSource>();
         source->set_playOnAwake(playOnAwake);
-        source->set_clip(clip.get());
+        source->set_clip(clip);
         object->SetActive(true);
     }
 };
@@ -95,7 +95,7 @@ TEST(AudioSource, OneShotsLayerOverTheClipAndStopEndsThemToo) {
     SourceWorld w;
     auto shot = ConstantClip(1.0, 0.25f);
     w.source->Play();
-    w.source->PlayOneShot(shot.get(), 0.5f);
+    w.source->PlayOneShot(shot, 0.5f);
     w.Step(2);
     EXPECT_FLOAT_EQ(w.Left(0.02), 0.5f + 0.125f);
     w.source->Stop();
