@@ -151,7 +151,7 @@ TEST(AudioCatalogue, DemoBookHasEveryItemTheAppPlaysByName) {
     ASSERT_TRUE(audio.LoadBook(std::string(ARBOOK_SOURCE_DIR) + "/content/demo"));
     for (const char* id : {"Item1A", "whistling-deploy-woosh", "Pop", "Space", "Vortex", "NeptuneAmbience",
                            "LabAmbiance", "CaveMusic", "DripLoop", "DripSingle", "SafariMusic", "13_Mars_Des",
-                           "4_Moon_Des"}) {
+                           "4_Moon_Des", "Narration_Dinosaur", "Narration_Volcano", "Narration_Rocket"}) {
         auto item = audio.catalogue().Find(id);
         ASSERT_TRUE(item) << id;
         EXPECT_GT(item->subItems()[0].clip->length(), 0.05f) << id;
