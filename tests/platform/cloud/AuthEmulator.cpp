@@ -1,0 +1,170 @@
+#include "AuthEmulator.h"
+
+#include <fcntl.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace arbook::testing {
+
+namespace {
+
+// Covers a first-time npm install of firebase-tools as well as the emulator's start.
+constexpr double kStartTimeoutSeconds = 420;
+
+int FreePort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+std::string Tail(const std::string& path) {
+    std::ifstream in(path);
+    std::string all((std::istreambuf_iterator<char>(in)), {});
+    return all.size() > 2000 ? all.substr(all.size() - 2000) : all;
+}
+
+struct Holder {
+    std::unique_ptr<AuthEmulator> emulator;
+    std::string reason;
+    bool tried = false;
+};
+
+Holder& Instance() {
+    static Holder h;
+    return h;
+}
+
+}  // namespace
+
+AuthEmulator* AuthEmulator::Shared(std::string& skipReason) {
+    Holder& h = Instance();
+    if (h.tried) {
+        skipReason = h.reason;
+        return h.emulator.get();
+    }
+    h.tried = true;
+    std::unique_ptr<AuthEmulator> e(new AuthEmulator());
+    e->port_ = FreePort();
+    char tmpl[] = "/tmp/arbook-auth-emulator-XXXXXX";
+    e->work_ = ::mkdtemp(tmpl);
+    std::string script = std::string(ARBOOK_SOURCE_DIR) + "/tests/platform/cloud/auth_emulator.sh";
+    std::string port = std::to_string(e->port_), hub = std::to_string(FreePort()), logging = std::to_string(FreePort());
+    std::string log = e->work_ + "/emulator.log";
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);  // its own group, so stopping reaches node's children too
+    std::string bash = "/bin/bash";
+    char* argv[] = {bash.data(), script.data(), port.data(), hub.data(), logging.data(), e->work_.data(), nullptr};
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, bash.c_str(), &actions, &attr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) {
+        h.reason = "FAILED: could not run " + script;
+        skipReason = h.reason;
+        return nullptr;
+    }
+    e->pid_ = pid;
+
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kStartTimeoutSeconds);
+    httplib::Client probe("127.0.0.1", e->port_);
+    probe.set_connection_timeout(1, 0);
+    probe.set_read_timeout(2, 0);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            e->pid_ = 0;
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
+                h.reason = "firebase-tools is not installed and npm could not install it; Auth emulator tests skipped";
+            else
+                h.reason = "FAILED: the Auth emulator exited: " + Tail(log);
+            skipReason = h.reason;
+            return nullptr;
+        }
+        if (auto res = probe.Get("/emulator/v1/projects/demo-arbook/config"); res && res->status == 200) {
+            h.emulator = std::move(e);
+            return h.emulator.get();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    h.reason = "FAILED: the Auth emulator did not answer within the start timeout: " + Tail(log);
+    skipReason = h.reason;
+    return nullptr;  // the destructor of `e` stops it
+}
+
+AuthEmulator::~AuthEmulator() {
+    if (pid_ > 0) {
+        ::kill(-pid_, SIGTERM);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        int status = 0;
+        while (::waitpid(pid_, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ::kill(-pid_, SIGKILL);
+        ::waitpid(pid_, &status, WNOHANG);
+    }
+    std::error_code ec;
+    if (!work_.empty()) std::filesystem::remove_all(work_, ec);
+}
+
+std::string AuthEmulator::Admin(const std::string& method, const std::string& path, const std::string& body) {
+    httplib::Client c("127.0.0.1", port_);
+    c.set_connection_timeout(5, 0);
+    c.set_read_timeout(10, 0);
+    httplib::Headers headers = {{"Authorization", "Bearer owner"}};
+    httplib::Result res = method == "POST"     ? c.Post(path.c_str(), headers, body, "application/json")
+                          : method == "PATCH"  ? c.Patch(path.c_str(), headers, body, "application/json")
+                                               : c.Delete(path.c_str(), headers);
+    if (!res || res->status >= 300)
+        throw std::runtime_error("Auth emulator " + method + " " + path + " failed: " + (res ? res->body : "no answer"));
+    return res->body;
+}
+
+std::string AuthEmulator::CreateUser(const std::string& email, const std::string& password) {
+    auto body = Admin("POST", std::string("/identitytoolkit.googleapis.com/v1/projects/") + kProject + "/accounts",
+                      nlohmann::json{{"email", email}, {"password", password}}.dump());
+    return nlohmann::json::parse(body).at("localId").get<std::string>();
+}
+
+void AuthEmulator::SetDisabled(const std::string& userId, bool disabled) {
+    Admin("POST", std::string("/identitytoolkit.googleapis.com/v1/projects/") + kProject + "/accounts:update",
+          nlohmann::json{{"localId", userId}, {"disableUser", disabled}}.dump());
+}
+
+void AuthEmulator::SetEmailEnumerationProtection(bool on) {
+    Admin("PATCH", std::string("/emulator/v1/projects/") + kProject + "/config",
+          nlohmann::json{{"emailPrivacyConfig", {{"enableImprovedEmailPrivacy", on}}}}.dump());
+}
+
+void AuthEmulator::DeleteAllUsers() {
+    Admin("DELETE", std::string("/emulator/v1/projects/") + kProject + "/accounts", "");
+}
+
+}  // namespace arbook::testing

@@ -1,0 +1,192 @@
+#include "platform/cloud/rest/RestAuth.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "AuthEmulator.h"
+#include "platform/cloud/AuthError.h"
+#include "CloudTestSupport.h"
+#include "platform/core/Log.h"
+
+namespace arbook {
+namespace {
+
+using testing::AuthEmulator;
+using testing::TempDir;
+
+const char kPassword[] = "correct horse battery";
+
+std::shared_ptr<RestAuth> MakeAuth(const std::string& host, const std::string& sessionFolder) {
+    CloudSettings s;
+    s.backend = CloudSettings::Backend::Rest;
+    s.authEmulatorHost = host;
+    s.connectTimeoutSeconds = 2;
+    s.requestTimeoutSeconds = 10;
+    s.maxAttempts = 2;
+    s.retryBaseDelaySeconds = 0.01;
+    return std::make_shared<RestAuth>(s, AppOptions{"fake-api-key", "1:000000000000:android:0", AuthEmulator::kProject},
+                                      SessionFile(sessionFolder, "Secondary"));
+}
+
+TEST(AuthError, ServiceCodesMapToThePhoneSdkTexts) {
+    struct Case {
+        const char* service;
+        AuthErrorCode code;
+    };
+    std::vector<Case> cases = {
+        {"EMAIL_NOT_FOUND", AuthErrorCode::UserNotFound},
+        {"INVALID_PASSWORD", AuthErrorCode::WrongPassword},
+        {"USER_DISABLED", AuthErrorCode::UserDisabled},
+        {"TOO_MANY_ATTEMPTS_TRY_LATER : Access to this account has been temporarily disabled.",
+         AuthErrorCode::TooManyRequests},
+        {"INVALID_EMAIL", AuthErrorCode::InvalidEmail},
+        {"INVALID_LOGIN_CREDENTIALS", AuthErrorCode::InvalidCredential},
+        {"OPERATION_NOT_ALLOWED", AuthErrorCode::Internal},
+    };
+    for (auto& c : cases) EXPECT_EQ(AuthError::FromServiceCode(c.service), c.code) << c.service;
+    EXPECT_EQ(AuthError::Message(AuthErrorCode::TooManyRequests),
+              "We have blocked all requests from this device due to unusual activity. Try again later.");
+    EXPECT_EQ(AuthError::Message(AuthErrorCode::InvalidCredential), "An internal error has occurred.");
+}
+
+TEST(RestAuth, AnUnreachableServiceGivesTheNetworkErrorText) {
+    Engine engine;
+    TempDir dir;
+    auto auth = MakeAuth("127.0.0.1:1", dir.path());
+    auto f = auth->SignInWithEmailAndPasswordAsync("p@example.com", kPassword);
+    ARBOOK_SETTLE(engine, f);
+    ASSERT_TRUE(f.isFailed());
+    EXPECT_EQ(f.error(), "A network error (such as timeout, interrupted connection or unreachable host) has occurred.");
+    EXPECT_FALSE(auth->currentUser());
+}
+
+class RestAuthEmulatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string reason;
+        emulator = AuthEmulator::Shared(reason);
+        if (!emulator) {
+            if (reason.rfind("FAILED: ", 0) == 0) FAIL() << reason;
+            GTEST_SKIP() << reason;
+        }
+        emulator->DeleteAllUsers();
+        emulator->SetEmailEnumerationProtection(false);
+    }
+    Future<User> SignIn(RestAuth& auth, const std::string& email, const std::string& password) {
+        auto f = auth.SignInWithEmailAndPasswordAsync(email, password);
+        auto d = testing::Settle(engine, f);
+        EXPECT_TRUE(d.ran && d.onMainThread && d.insideFrame) << "continuation not delivered in a frame";
+        return f;
+    }
+
+    AuthEmulator* emulator = nullptr;
+    Engine engine;
+    TempDir dir;
+};
+
+TEST_F(RestAuthEmulatorTest, SignInOutcomesCarryThePhoneSdkTexts) {
+    std::string uid = emulator->CreateUser("parent@example.com", kPassword);
+    std::string off = emulator->CreateUser("off@example.com", kPassword);
+    emulator->SetDisabled(off, true);
+    struct Case {
+        const char* email;
+        const char* password;
+        const char* error;  // null: succeeds
+    };
+    std::vector<Case> cases = {
+        {"nobody@example.com", kPassword,
+         "There is no user record corresponding to this identifier. The user may have been deleted."},
+        {"parent@example.com", "wrong password", "The password is invalid or the user does not have a password."},
+        {"not-an-email", kPassword, "The email address is badly formatted."},
+        {"off@example.com", kPassword, "The user account has been disabled by an administrator."},
+        {"parent@example.com", kPassword, nullptr},
+    };
+    auto auth = MakeAuth(emulator->host(), dir.path());
+    for (auto& c : cases) {
+        auto f = SignIn(*auth, c.email, c.password);
+        if (c.error) {
+            ASSERT_TRUE(f.isFailed()) << c.email;
+            EXPECT_EQ(f.error(), c.error) << c.email;
+            EXPECT_FALSE(auth->currentUser()) << c.email;
+        } else {
+            ASSERT_TRUE(f.isCompleted()) << f.error();
+            EXPECT_EQ(f.result().userId, uid);
+            EXPECT_EQ(auth->currentUser()->userId, uid);
+        }
+    }
+}
+
+TEST_F(RestAuthEmulatorTest, EmailEnumerationProtectionGivesTheInternalErrorText) {
+    emulator->CreateUser("parent@example.com", kPassword);
+    emulator->SetEmailEnumerationProtection(true);
+    auto auth = MakeAuth(emulator->host(), dir.path());
+    for (auto [email, password] : {std::pair{"nobody@example.com", kPassword}, std::pair{"parent@example.com", "wrong pw"}}) {
+        auto f = SignIn(*auth, email, password);
+        ASSERT_TRUE(f.isFailed()) << email;
+        EXPECT_EQ(f.error(), "An internal error has occurred.") << email;
+    }
+}
+
+TEST_F(RestAuthEmulatorTest, TokensAreRefreshedFiveMinutesBeforeTheyExpire) {
+    std::string uid = emulator->CreateUser("parent@example.com", kPassword);
+    auto auth = MakeAuth(emulator->host(), dir.path());
+    double now = 1000;
+    auth->set_clock([&now] { return now; });
+    ASSERT_TRUE(SignIn(*auth, "parent@example.com", kPassword).isCompleted());
+    const double expiry = auth->idTokenExpiresAt();
+    EXPECT_EQ(expiry, now + 3600);  // the emulator's "expiresIn": "3600"
+
+    now = expiry - 301;
+    auto fresh = auth->IdToken();
+    EXPECT_TRUE(fresh.error.empty()) << fresh.error;
+    EXPECT_FALSE(fresh.token.empty());
+    EXPECT_EQ(auth->idTokenExpiresAt(), expiry) << "refreshed too early";
+
+    now = expiry - 299;
+    auto refreshed = auth->IdToken();
+    EXPECT_TRUE(refreshed.error.empty()) << refreshed.error;
+    EXPECT_FALSE(refreshed.token.empty());
+    EXPECT_EQ(auth->idTokenExpiresAt(), now + 3600);
+
+    // A user disabled since: the refresh is refused and the saved sign-in goes.
+    emulator->SetDisabled(uid, true);
+    now += 3600;
+    auto refused = auth->IdToken();
+    EXPECT_EQ(refused.error, "The user account has been disabled by an administrator.");
+    EXPECT_FALSE(auth->currentUser());
+    EXPECT_FALSE(MakeAuth(emulator->host(), dir.path())->currentUser());
+}
+
+TEST_F(RestAuthEmulatorTest, SignInSurvivesARestartWithAnOwnerOnlyTokenFileAndNoSecretInTheLog) {
+    std::string uid = emulator->CreateUser("parent@example.com", kPassword);
+    LogCapture log;
+    {
+        auto auth = MakeAuth(emulator->host(), dir.path());
+        ASSERT_TRUE(SignIn(*auth, "parent@example.com", kPassword).isCompleted());
+    }
+    std::string file = dir / "session-Secondary.json";
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::ifstream in(file);
+    auto saved = nlohmann::json::parse(in);
+    std::string refreshToken = saved.at("refreshToken");
+    EXPECT_EQ(saved.dump().find(kPassword), std::string::npos);
+
+    auto restarted = MakeAuth(emulator->host(), dir.path());
+    ASSERT_TRUE(restarted->currentUser());
+    EXPECT_EQ(restarted->currentUser()->userId, uid);
+    auto token = restarted->IdToken();  // from the saved refresh token
+    EXPECT_TRUE(token.error.empty()) << token.error;
+    ASSERT_FALSE(token.token.empty());
+    for (auto& m : log.Messages()) {
+        EXPECT_EQ(m.find(kPassword), std::string::npos) << m;
+        EXPECT_EQ(m.find(refreshToken), std::string::npos) << m;
+        EXPECT_EQ(m.find(token.token), std::string::npos) << m;
+    }
+}
+
+}  // namespace
+}  // namespace arbook
