@@ -1,0 +1,89 @@
+#pragma once
+// What a graphics backend does for the renderer. Every backend implements this one list; the
+// data model above it (meshes, textures, materials, cameras) never changes per backend.
+//
+// Handles are the backend's names for its resources, unique across kinds; 0 is none (and, as a
+// render target, the screen's back buffer).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/render/Rect.h"
+
+namespace arbook {
+
+class Camera;
+class Material;
+class Mesh;
+class Renderer;
+class RenderTexture;
+class TextMesh;
+class Texture2D;
+
+using GpuHandle = uint32_t;
+
+enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
+
+// One draw of a submesh with a material; the device reads the material's shader and properties
+// (textures have been uploaded by then: Texture::gpuHandle()).
+struct DrawItem {
+    GpuHandle mesh = 0;
+    int subMesh = 0;
+    const Material* material = nullptr;
+    Mat4 localToWorld{1};
+    const Renderer* renderer = nullptr;  // null for draws made by other modules (UI)
+    const TextMesh* text = nullptr;      // 3D text laid out by the backend
+    int renderQueue = 2000;
+    float distance = 0;                  // from the camera, for sorting
+};
+
+struct RenderTargetDesc {
+    std::string name;
+    int width = 0;
+    int height = 0;
+    int depthBits = 0;
+    int format = 0;  // RenderTextureFormat
+};
+
+// A camera's view: the visible draws, opaque first (front to back), then transparent (back to front).
+struct ViewDraw {
+    std::string cameraName;
+    const Camera* camera = nullptr;
+    Mat4 worldToCamera{1};
+    Mat4 projection{1};
+    GpuHandle target = 0;
+    int targetWidth = 0;
+    int targetHeight = 0;
+    RectInt viewport;
+    CameraClearFlags clearFlags = CameraClearFlags::Skybox;
+    Color clearColor{0, 0, 0, 1};
+    std::vector<DrawItem> items;
+};
+
+class RenderDevice {
+public:
+    virtual ~RenderDevice() = default;
+    virtual std::string_view name() const = 0;
+
+    // Creates the GPU copy (existing == 0) or refreshes it; returns its handle.
+    virtual GpuHandle UploadMesh(const Mesh& mesh, GpuHandle existing) = 0;
+    virtual GpuHandle UploadTexture(const Texture2D& texture, GpuHandle existing) = 0;
+    virtual GpuHandle CreateRenderTarget(const RenderTargetDesc& desc) = 0;
+    // Any handle this device made; releasing twice or releasing 0 does nothing.
+    virtual void Release(GpuHandle handle) = 0;
+
+    virtual void DrawView(const ViewDraw& view) = 0;
+
+    // RGBA8 rows, bottom row first, of `rect` in `target` (0: back buffer of the given size).
+    // False when the rectangle is not inside the target.
+    virtual bool ReadPixels(GpuHandle target, int targetWidth, int targetHeight, RectInt rect,
+                            std::vector<uint8_t>& rgba) = 0;
+
+    // The frame is complete (every camera drew); a windowed backend presents here.
+    virtual void EndFrame() {}
+};
+
+}  // namespace arbook

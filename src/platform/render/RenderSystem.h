@@ -1,0 +1,50 @@
+#pragma once
+// The renderer of one engine. In step 8 of every frame each enabled camera, in depth order,
+// raises begin-camera-rendering and then draws: its culled renderers (opaque front to back,
+// then transparent back to front) go to the device as one view. Overlay draws come last.
+
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/render/DrawSource.h"
+#include "platform/render/RenderPipelineManager.h"
+
+namespace arbook {
+
+class Camera;
+class Renderer;
+
+class RenderSystem : public EngineService {
+public:
+    explicit RenderSystem(Engine& engine);
+
+    void AddRenderer(Renderer* r);
+    void RemoveRenderer(Renderer* r);
+    void AddDrawSource(DrawSource* s);
+    void RemoveDrawSource(DrawSource* s);
+
+    int AddBeginCameraRendering(CameraRenderingHandler handler);
+    void RemoveBeginCameraRendering(int id);
+
+    void RenderFrame();
+    void RenderCamera(Camera& camera);
+    Camera* currentCamera() const { return current_; }
+
+    // The view a camera would draw now, without drawing it.
+    ViewDraw BuildView(const Camera& camera);
+
+private:
+    struct Handler {
+        int id;
+        CameraRenderingHandler fn;
+    };
+    void RaiseBeginCameraRendering(Camera& camera);
+
+    std::vector<Renderer*> renderers_;
+    std::vector<DrawSource*> sources_;
+    std::vector<Handler> handlers_;
+    int nextHandler_ = 1;
+    Camera* current_ = nullptr;
+};
+
+}  // namespace arbook

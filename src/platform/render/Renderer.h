@@ -1,0 +1,55 @@
+#pragma once
+// Base of components that draw: enabled state, materials (one a submesh) and shadows.
+//
+// Shared vs own material, as the original engine: sharedMaterial() is the asset that may be
+// shared by many renderers; the first material() call replaces that slot with a copy owned by
+// this renderer and returns it, and later calls return the same copy. Changing the copy affects
+// no other object. Copies live until the renderer is destroyed.
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/physics/Bounds.h"
+#include "platform/render/Material.h"
+
+namespace arbook {
+
+class Mesh;
+
+enum class ShadowCastingMode { Off, On, TwoSided, ShadowsOnly };
+
+class Renderer : public Component {
+public:
+    ~Renderer() override;
+
+    ShadowCastingMode shadowCastingMode = ShadowCastingMode::On;
+    bool receiveShadows = true;
+    int sortingOrder = 0;
+
+    Material* sharedMaterial() const;
+    void set_sharedMaterial(Material* m);
+    std::vector<Material*> sharedMaterials() const;
+    void set_sharedMaterials(const std::vector<Material*>& ms);
+    Material* material();
+    void set_material(Material* m) { set_sharedMaterial(m); }
+    std::vector<Material*> materials();
+    void set_materials(const std::vector<Material*>& ms) { set_sharedMaterials(ms); }
+    // Whether the material in `slot` is this renderer's own copy.
+    bool HasOwnMaterial(int slot) const;
+
+    // World-space box of what it draws.
+    virtual Bounds bounds() const;
+    // The geometry drawn, or null.
+    virtual Mesh* drawMesh() const = 0;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    Material* Own(int slot);
+    std::vector<Ref<Material>> materials_;
+    std::vector<std::unique_ptr<Material>> owned_;
+};
+
+}  // namespace arbook

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/core/Math.h"
+#include "platform/render/RenderDevice.h"
+#include "platform/render/gles/GlesPlatform.h"
+
+namespace arbook {
+
+class GlesProgram;
+class Texture;
+struct GlesShaderSource;
+
+// The OpenGL ES 3.0 driver. It draws into its own framebuffers whatever the platform (headless
+// or a window), so the screen can always be read back and recorded; a window platform is shown
+// the finished screen in EndFrame.
+class GlesDevice final : public RenderDevice {
+public:
+    enum class Kind { Mesh, Texture, RenderTarget };
+
+    explicit GlesDevice(std::unique_ptr<GlesPlatform> platform);
+    ~GlesDevice() override;
+
+    // Throws GlesError when no context can be made.
+    static std::shared_ptr<GlesDevice> CreateHeadless();
+    static std::shared_ptr<GlesDevice> CreateWindowed(int width, int height);
+
+    std::string_view name() const override { return "gles"; }
+    GpuHandle UploadMesh(const Mesh& mesh, GpuHandle existing) override;
+    GpuHandle UploadTexture(const Texture2D& texture, GpuHandle existing) override;
+    GpuHandle CreateRenderTarget(const RenderTargetDesc& desc) override;
+    void Release(GpuHandle handle) override;
+    void DrawView(const ViewDraw& view) override;
+    bool ReadPixels(GpuHandle target, int targetWidth, int targetHeight, RectInt rect,
+                    std::vector<uint8_t>& rgba) override;
+    void EndFrame() override;
+
+    const GlesPlatform& platform() const { return *platform_; }
+    // False once the user closed the window.
+    bool windowOpen() const { return windowOpen_; }
+
+    // The scene's one directional light (direction it shines in, world space) and ambient light.
+    void SetLight(const Vec3& direction, const Color& color, const Color& ambient);
+
+    // What the device holds, so tests can catch leaks and needless uploads.
+    int LiveCount(Kind kind) const;
+    int uploads(Kind kind) const;
+    int drawCalls() const { return drawCalls_; }
+    // GL programs compiled so far (each shader once, on first use).
+    int programCount() const { return static_cast<int>(programs_.size()); }
+
+private:
+    struct Resource;
+    struct Sampler;
+    Resource* Find(GpuHandle h, Kind kind);
+    const GlesProgram& Program(const std::string& shaderName, const GlesShaderSource*& source);
+    void BindTarget(GpuHandle target, int width, int height);
+    void Draw(const DrawItem& item, const Mat4& viewProjection);
+    uint32_t TextureFor(const Texture* texture, const std::string& fallback, bool& mips);
+    uint32_t SamplerFor(int wrap, int filter, bool mips);
+    uint32_t DefaultTexture(const std::string& which);
+    void EnsureBackBuffer(int width, int height);
+
+    std::unique_ptr<GlesPlatform> platform_;
+    std::unordered_map<GpuHandle, std::unique_ptr<Resource>> resources_;
+    std::unordered_map<std::string, std::unique_ptr<GlesProgram>> programs_;
+    std::unordered_map<std::string, uint32_t> defaults_;
+    std::unordered_map<int, uint32_t> samplers_;
+    GpuHandle next_ = 1;
+    int uploads_[3] = {0, 0, 0};
+    int drawCalls_ = 0;
+    bool windowOpen_ = true;
+    // The screen: an offscreen colour and depth target of the screen's size.
+    uint32_t backFbo_ = 0, backColor_ = 0, backDepth_ = 0;
+    int backWidth_ = 0, backHeight_ = 0;
+    Vec3 lightDirection_;
+    Color lightColor_, ambient_;
+};
+
+}  // namespace arbook

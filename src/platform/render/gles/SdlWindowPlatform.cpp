@@ -1,0 +1,87 @@
+#include "platform/render/gles/SdlWindowPlatform.h"
+
+#include <GLES3/gl3.h>
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/render/gles/GlesError.h"
+
+namespace arbook {
+
+struct SdlWindowPlatform::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool ownsVideo = false;
+    std::string kind;
+
+    [[noreturn]] void Fail(const std::string& step) {
+        const std::string why = SDL_GetError();
+        Release();
+        throw GlesError("cannot open a window with OpenGL ES 3: " + step + " failed (" + why + ")");
+    }
+
+    void Release() {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        if (ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        context = nullptr;
+        window = nullptr;
+        ownsVideo = false;
+    }
+};
+
+SdlWindowPlatform::SdlWindowPlatform(int width, int height, const std::string& title) : impl_(std::make_unique<Impl>()) {
+    // The GLES driver calls libGLESv2 directly, so the window's context must come from EGL.
+    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) impl_->Fail("SDL video (is there a display?)");
+    impl_->ownsVideo = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                     SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!impl_->window) impl_->Fail("SDL_CreateWindow");
+    impl_->context = SDL_GL_CreateContext(impl_->window);
+    if (!impl_->context) impl_->Fail("SDL_GL_CreateContext(OpenGL ES 3.0)");
+    if (SDL_GL_MakeCurrent(impl_->window, impl_->context) != 0) impl_->Fail("SDL_GL_MakeCurrent");
+    SDL_GL_SetSwapInterval(1);
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    impl_->kind = std::string("SDL2 window on ") + SDL_GetCurrentVideoDriver() + " (" + (renderer ? renderer : "?") + ")";
+}
+
+SdlWindowPlatform::~SdlWindowPlatform() { impl_->Release(); }
+
+std::string SdlWindowPlatform::description() const { return impl_->kind; }
+
+void SdlWindowPlatform::MakeCurrent() { SDL_GL_MakeCurrent(impl_->window, impl_->context); }
+
+void SdlWindowPlatform::Present(uint32_t framebuffer, int width, int height) {
+    int ww = 0, wh = 0;
+    SDL_GL_GetDrawableSize(impl_->window, &ww, &wh);
+    // Letterboxed: the frame keeps its aspect whatever the window's shape.
+    const float scale = std::min(static_cast<float>(ww) / width, static_cast<float>(wh) / height);
+    const int dw = static_cast<int>(width * scale), dh = static_cast<int>(height * scale);
+    const int dx = (ww - dw) / 2, dy = (wh - dh) / 2;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, ww, wh);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glBlitFramebuffer(0, 0, width, height, dx, dy, dx + dw, dy + dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    SDL_GL_SwapWindow(impl_->window);
+}
+
+bool SdlWindowPlatform::PollEvents() {
+    SDL_Event e;
+    bool open = true;
+    while (SDL_PollEvent(&e))
+        if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) open = false;
+    return open;
+}
+
+}  // namespace arbook
