@@ -97,7 +97,11 @@ TEST_P(StopAllByDefault, StopAllWithoutAFadeUsesTheLibrarysDefault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AudioManager, StopAllByDefault,
-                         ::testing::Values(DefaultFadeCase{0.0f, false}, DefaultFadeCase{0.25f, true}));
+                         ::testing::Values(DefaultFadeCase{0.0f, false}, DefaultFadeCase{0.25f, true}),
+                         [](const auto& info) {
+                             return info.param.defaultFadeOut > 0 ? std::string("FadesOverTheDefault")
+                                                                  : std::string("AtOnceWhenTheDefaultIsZero");
+                         });
 
 TEST(AudioManager, ItemVolumeSettingIsReadAndWrittenWhileItPlays) {
     AudioWorld w;

@@ -55,7 +55,11 @@ TEST_P(MixerPlayTime, VoiceSoundsForItsLengthScaledByPitchAndRate) {
 INSTANTIATE_TEST_SUITE_P(AudioMixer, MixerPlayTime,
                          ::testing::Values(PlayTimeCase{1.0f, kRate, 1000}, PlayTimeCase{2.0f, kRate, 500},
                                            PlayTimeCase{0.5f, kRate, 2000}, PlayTimeCase{1.0f, 500, 2000},
-                                           PlayTimeCase{1.0f, 2000, 500}));
+                                           PlayTimeCase{1.0f, 2000, 500}),
+                         [](const auto& info) {
+                             return "Pitch" + std::to_string(static_cast<int>(info.param.pitch * 100)) + "Rate" +
+                                    std::to_string(info.param.clipRate);
+                         });
 
 TEST(AudioMixer, LoopingVoiceWrapsUntilStopped) {
     AudioMixer m(kRate);
@@ -120,6 +124,7 @@ TEST(AudioMixer, DelayedVoiceStartsAfterItsDelay) {
 }
 
 struct PanCase {
+    const char* name;
     Vec3 position;
     float left;
     float right;
@@ -140,11 +145,12 @@ TEST_P(MixerSpatial, SpatialVoiceIsAttenuatedByDistanceAndPannedByTheListenersRi
 }
 
 INSTANTIATE_TEST_SUITE_P(AudioMixer, MixerSpatial,
-                         ::testing::Values(PanCase{Vec3(1, 0, 0), 1.0f, 1.0f},      // ahead, at min distance
-                                           PanCase{Vec3(0, 0, -2), 0.0f, 0.5f},     // right, twice as far
-                                           PanCase{Vec3(0, 0, 4), 0.25f, 0.0f},     // left
-                                           PanCase{Vec3(0, 0, 40), 0.125f, 0.0f},   // beyond max: held
-                                           PanCase{Vec3(0, 0, 0), 1.0f, 1.0f}));    // at the listener
+                         ::testing::Values(PanCase{"AheadAtMinDistance", Vec3(1, 0, 0), 1.0f, 1.0f},
+                                           PanCase{"RightTwiceAsFar", Vec3(0, 0, -2), 0.0f, 0.5f},
+                                           PanCase{"LeftFourTimesAsFar", Vec3(0, 0, 4), 0.25f, 0.0f},
+                                           PanCase{"BeyondMaxDistanceHeld", Vec3(0, 0, 40), 0.125f, 0.0f},
+                                           PanCase{"AtTheListener", Vec3(0, 0, 0), 1.0f, 1.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AudioMixer, InstanceSettingsAreReadBackAndIgnoredOnceGone) {
     AudioMixer m(kRate);
