@@ -1,0 +1,123 @@
+#pragma once
+// Every tween of an engine, advanced once a frame in step 6 (before timelines and animations).
+// Records live in fixed chunks that are reused, so starting a tween and advancing a frame
+// allocate nothing once warmed up (callbacks up to 48 bytes of captures are stored in place).
+//
+// Ids are positive ints: a slot number and the slot's reuse count. A stale id names nothing
+// until its slot has been reused 16383 times; slots are reused oldest first to keep that far.
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Math.h"
+#include "platform/tween/CatmullRomSpline.h"
+#include "platform/tween/Easing.h"
+#include "platform/tween/InlineFunction.h"
+
+namespace arbook {
+
+class SceneObject;
+class Transform;
+class IColorTarget;
+
+enum class TweenKind : unsigned char {
+    Value1, Value3, Value4,
+    Move, MoveLocal, MoveAxis, MoveLocalAxis,
+    Scale, ScaleAxis,
+    Rotate, RotateLocal, RotateAround, RotateAroundLocal,
+    Color, Alpha,
+    Path, PathLocal,
+};
+
+enum class TweenLoop : unsigned char { None, Restart, PingPong };
+
+class TweenSystem : public EngineService {
+public:
+    static constexpr int kMaxTweens = 1 << 17;
+
+    explicit TweenSystem(Engine& engine);
+    ~TweenSystem() override;
+
+    static TweenSystem& Instance() { return Engine::Get().Service<TweenSystem>(); }
+
+    bool IsTweening(int id) const;
+    // Any live tween (paused ones included) whose target is `object`.
+    bool IsTweening(const SceneObject* object) const;
+    // Ends the tween where it is. With `callOnComplete` its completion runs now (the value is
+    // not snapped to the end).
+    void Cancel(int id, bool callOnComplete = false);
+    void Cancel(const SceneObject* object, bool callOnComplete = false);
+    void CancelAll(bool callOnComplete = false);
+    void Pause(int id);
+    void Resume(int id);
+    // Pauses the tweens running now; tweens started afterwards run (a fade started after a
+    // pause-all must still play).
+    void PauseAll();
+    void ResumeAll();
+    int count() const;
+
+    // One frame of every tween; the engine calls it in step 6 with the frame's delta time.
+    void Advance(float dt);
+
+    struct Record {
+        // Touched every frame.
+        float time = 0;      // seconds into the current pass
+        float duration = 0;
+        float delay = 0;     // seconds left before it starts
+        int loopsLeft = 0;   // passes after this one; negative: endless
+        TweenKind kind = TweenKind::Value1;
+        Ease ease = Ease::Linear;
+        TweenLoop loop = TweenLoop::None;
+        unsigned char axis = 0;
+        bool live = false;
+        bool started = false;
+        bool paused = false;
+        bool reversed = false;
+        Vec4 from{0}, to{0};
+        InlineFunction<void(const Vec4&)> onUpdate;
+        Transform* transform = nullptr;       // valid while `target` lives
+        std::shared_ptr<LifetimeToken> target;
+        // Less often.
+        uint32_t generation = 1;
+        float angleDone = 0;
+        bool orientToPath = false;
+        const SceneObject* targetObject = nullptr;  // identity for cancel by object
+        IColorTarget* colorTarget = nullptr;        // valid while `colorToken` lives
+        std::shared_ptr<LifetimeToken> colorToken;
+        std::string property;
+        InlineFunction<void()> onStart;
+        InlineFunction<void()> onComplete;
+        std::unique_ptr<CatmullRomSpline> spline;  // kept when the slot is reused
+    };
+
+    // For the starting operations: a fresh live record with `target` (may be null), or null
+    // when every slot is taken.
+    Record* Create(TweenKind kind, SceneObject* target, float duration, int& id);
+    Record* Find(int id);
+    const Record* Find(int id) const;
+
+private:
+    static constexpr int kChunk = 1024;
+    static constexpr int kSlotBits = 17;
+    static constexpr uint32_t kGenerationMask = (1u << (31 - kSlotBits)) - 1;
+
+    Record& At(uint32_t slot) { return chunks_[slot / kChunk][slot % kChunk]; }
+    const Record& At(uint32_t slot) const { return chunks_[slot / kChunk][slot % kChunk]; }
+    void Step(Record& r, float dt);
+    void Begin(Record& r);
+    void Apply(Record& r, float eased);
+    void Release(uint32_t slot);
+    void RunComplete(Record& r);
+
+    Engine& engine_;
+    int hook_ = 0;
+    std::vector<std::unique_ptr<Record[]>> chunks_;
+    uint32_t slotCount_ = 0;
+    std::deque<uint32_t> free_;
+    std::vector<uint32_t> active_;  // slots in start order; dead ones go at the end of Advance
+};
+
+}  // namespace arbook
