@@ -1,0 +1,92 @@
+#include "platform/content/BookValidator.h"
+
+#include <algorithm>
+#include <functional>
+#include <filesystem>
+#include <set>
+
+#include "platform/content/AssetDatabase.h"
+#include "platform/content/AssetLoaderRegistry.h"
+#include "platform/content/ObjectTemplate.h"
+#include "platform/content/SceneBuilder.h"
+#include "platform/content/SceneManager.h"
+#include "platform/core/Engine.h"
+
+namespace fs = std::filesystem;
+
+namespace arbook {
+
+namespace {
+
+void CheckTemplate(const std::string& path, AssetDatabase& db) {
+    Engine& engine = Engine::Get();
+    Scene& staging = engine.CreateScene("<validate>", {}, -1, false);
+    try {
+        SceneBuilder builder(db);
+        builder.AddTemplate(db.Load<ObjectTemplate>(path), staging);
+        builder.Finish();
+    } catch (...) {
+        engine.UnloadScene(staging);
+        throw;
+    }
+    engine.UnloadScene(staging);
+}
+
+}  // namespace
+
+ValidationReport BookValidator::Validate(const std::string& folder) {
+    ValidationReport report;
+    std::shared_ptr<Book> book;
+    try {
+        book = Book::Open(folder);
+    } catch (const ContentError& e) {
+        report.problems.push_back(e.what());
+        return report;
+    }
+    SceneManager::OpenBook(book);
+    AssetDatabase& db = AssetDatabase::Get();
+    auto attempt = [&](const std::function<void()>& fn) {
+        try {
+            fn();
+        } catch (const ContentError& e) {
+            report.problems.push_back(e.what());
+        } catch (const std::exception& e) {
+            report.problems.push_back(e.what());
+        }
+    };
+
+    std::set<std::string> scenes;
+    for (auto& s : book->scenes()) scenes.insert(fs::path(s.path).lexically_normal().generic_string());
+    for (auto& s : book->ListFiles("scenes", ".scene.json")) scenes.insert(s);
+    for (auto& s : scenes) {
+        ++report.scenes;
+        attempt([&] { SceneManager::CheckScene(s); });
+    }
+    for (auto& t : book->ListFiles("templates", ".template.json")) {
+        ++report.templates;
+        attempt([&] { CheckTemplate(t, db); });
+    }
+    for (auto& a : book->ListFiles("assets", "")) {
+        if (!AssetLoaderRegistry::Find(typeid(Object), a)) {
+            ++report.unchecked;
+            continue;
+        }
+        ++report.assets;
+        attempt([&] { db.Load(a); });
+    }
+    attempt([&] {
+        for (auto& [address, entry] : book->ReadAddressables()) {
+            attempt([&, address = address, entry = entry] {
+                std::string at = "$[" + nlohmann::json(address).dump() + "]";
+                if (!fs::is_regular_file(book->FullPath(entry.path)))
+                    throw ContentError("addressables.json", at, "no file '" + entry.path + "'");
+                if (AssetLoaderRegistry::HasExtension(entry.path, ".scene.json")) return;  // checked with the scenes
+                if (AssetLoaderRegistry::Find(typeid(Object), entry.path)) db.Load(entry.path);
+            });
+        }
+    });
+    db.ReleaseAll();
+    return report;
+}
+
+}  // namespace arbook

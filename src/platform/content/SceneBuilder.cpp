@@ -1,0 +1,438 @@
+#include "platform/content/SceneBuilder.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <unordered_map>
+
+#include "platform/content/AssetDatabase.h"
+#include "platform/content/Layers.h"
+#include "platform/content/ObjectTemplate.h"
+#include "platform/content/TypeRegistry.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
+
+namespace arbook {
+
+using nlohmann::json;
+
+// The ids of one file (a scene, or one template instance): references resolve within it.
+struct SceneBuilder::Scope : ReadContext {
+    Scope(std::string file, AssetDatabase& db) : ReadContext(std::move(file)), db(db) {}
+
+    AssetDatabase& db;
+    std::unordered_map<std::string, std::pair<Object*, std::string>> ids;  // id → object, where declared
+    std::vector<Ref<Object>> externals;                                    // clone tables
+    std::vector<std::shared_ptr<Object>> runtimeAssets;
+    bool isClone = false;
+
+    void Declare(const json& id, Object* object) {
+        ReadContext::Scope s(*this, "id");
+        if (!id.is_string() || id.get_ref<const std::string&>().empty()) Fail("expected a non-empty id string");
+        const std::string& key = id.get_ref<const std::string&>();
+        if (key.find('/') != std::string::npos || key[0] == '#') Fail("an id may not contain '/' or start with '#'");
+        auto [it, added] = ids.emplace(key, std::make_pair(object, jsonPath()));
+        if (!added) Fail("duplicate id '" + key + "' (first declared at " + it->second.second + ")");
+    }
+
+    Object* ResolveObject(const json& value) override {
+        if (value.is_null()) return nullptr;
+        std::string ref;
+        if (value.is_string() && !value.get_ref<const std::string&>().empty() && value.get_ref<const std::string&>()[0] == '#') {
+            ref = value.get<std::string>().substr(1);
+        } else if (value.is_object() && value.contains("ref") && value["ref"].is_string() && value.size() == 1) {
+            ref = value["ref"].get<std::string>();
+        } else {
+            Fail(std::string("expected a reference (\"#id\" or {\"ref\": \"id\"}), got ") + JsonKindName(value));
+        }
+        if (isClone && !ref.empty() && ref[0] == '^') {
+            size_t index = std::stoul(ref.substr(1));
+            if (index >= externals.size()) Fail("bad clone reference");
+            return externals[index].get();  // null when the original target is gone
+        }
+        auto slash = ref.find('/');
+        std::string id = ref.substr(0, slash);
+        auto it = ids.find(id);
+        if (it == ids.end()) Fail("dangling reference '#" + ref + "': nothing has the id '" + id + "'");
+        Object* o = it->second.first;
+        if (slash == std::string::npos) return o;
+        SceneObject* so = dynamic_cast<SceneObject*>(o);
+        if (auto* c = dynamic_cast<Component*>(o)) so = c->sceneObject();
+        Transform* t = so ? so->transform()->Find(ref.substr(slash + 1)) : nullptr;
+        if (!t) Fail("dangling reference '#" + ref + "': '" + id + "' has no child '" + ref.substr(slash + 1) + "'");
+        return t->sceneObject();
+    }
+
+    std::shared_ptr<Object> ResolveAsset(const json& value, std::type_index type, const std::string&) override {
+        if (isClone && value.is_object() && value.contains("runtimeAsset")) {
+            size_t index = value["runtimeAsset"].get<size_t>();
+            return index < runtimeAssets.size() ? runtimeAssets[index] : nullptr;
+        }
+        return db.ResolveAssetValue(value, type, *this);
+    }
+};
+
+struct SceneBuilder::Pending {
+    Scope* scope;
+    std::vector<std::string> path;
+    const TypeInfo* info;
+    Ref<Component> component;
+    const json* fields;
+};
+
+namespace {
+
+void CheckKeys(const json& node, ReadContext& ctx, std::initializer_list<const char*> allowed, const char* what) {
+    if (!node.is_object()) ctx.Fail(std::string("expected ") + what + " object, got " + JsonKindName(node));
+    for (auto it = node.begin(); it != node.end(); ++it) {
+        bool ok = std::any_of(allowed.begin(), allowed.end(), [&](const char* k) { return it.key() == k; });
+        if (!ok) {
+            std::string list;
+            for (auto* k : allowed) list += (list.empty() ? "" : ", ") + std::string(k);
+            ReadContext::Scope s(ctx, it.key());
+            ctx.Fail("unknown key '" + it.key() + "' of " + what + " (" + list + ")");
+        }
+    }
+}
+
+const json* Member(const json& node, const char* key) {
+    auto it = node.find(key);
+    return it == node.end() ? nullptr : &*it;
+}
+
+std::string StringAt(const json& node, const char* key, ReadContext& ctx) {
+    ReadContext::Scope s(ctx, key);
+    const json& v = node[key];
+    if (!v.is_string()) ctx.Fail(std::string("expected a string, got ") + JsonKindName(v));
+    return v.get<std::string>();
+}
+
+void ReadTransform(const json& t, Transform& transform, ReadContext& ctx) {
+    ReadContext::Scope s(ctx, "transform");
+    CheckKeys(t, ctx, {"position", "rotation", "scale"}, "a transform");
+    if (auto* p = Member(t, "position")) {
+        ReadContext::Scope k(ctx, "position");
+        Vec3 v;
+        FieldCodec<Vec3>::Read(*p, v, ctx);
+        transform.set_localPosition(v);
+    }
+    if (auto* r = Member(t, "rotation")) {
+        ReadContext::Scope k(ctx, "rotation");
+        if (r->is_array() && r->size() == 4) {
+            Vec4 q;
+            FieldCodec<Vec4>::Read(*r, q, ctx);
+            transform.set_localRotation(Quaternion(q.w, q.x, q.y, q.z));
+        } else {
+            Vec3 e;
+            FieldCodec<Vec3>::Read(*r, e, ctx);
+            transform.set_localRotation(Quat::Euler(e));
+        }
+    }
+    if (auto* sc = Member(t, "scale")) {
+        ReadContext::Scope k(ctx, "scale");
+        Vec3 v;
+        FieldCodec<Vec3>::Read(*sc, v, ctx);
+        transform.set_localScale(v);
+    }
+}
+
+int ReadLayer(const json& v, ReadContext& ctx) {
+    ReadContext::Scope s(ctx, "layer");
+    if (v.is_number_integer()) {
+        int l = v.get<int>();
+        if (l < 0 || l >= Layers::Count) ctx.Fail("layer index out of range (0..31)");
+        return l;
+    }
+    if (v.is_string()) {
+        int l = Layers::NameToLayer(v.get<std::string>());
+        if (l < 0) ctx.Fail("no layer named '" + v.get<std::string>() + "'");
+        return l;
+    }
+    ctx.Fail(std::string("expected a layer index or name, got ") + JsonKindName(v));
+}
+
+}  // namespace
+
+SceneBuilder::SceneBuilder(AssetDatabase& assets) : assets_(assets) {}
+SceneBuilder::~SceneBuilder() = default;
+
+SceneBuilder::Scope& SceneBuilder::NewScope(const std::string& file) {
+    scopes_.push_back(std::make_unique<Scope>(file, assets_));
+    return *scopes_.back();
+}
+
+void SceneBuilder::AddScene(std::shared_ptr<const json> document, const std::string& file, Scene& scene) {
+    keepAlive_.push_back(document);
+    Scope& scope = NewScope(file);
+    const json& doc = *document;
+    CheckKeys(doc, scope, {"objects"}, "a scene");
+    const json* objects = Member(doc, "objects");
+    if (!objects) return;
+    ReadContext::Scope s(scope, "objects");
+    if (!objects->is_array()) scope.Fail(std::string("expected an array of objects, got ") + JsonKindName(*objects));
+    for (size_t i = 0; i < objects->size(); ++i) {
+        ReadContext::Scope item(scope, i);
+        BuildNode((*objects)[i], scene, nullptr, scope);
+    }
+}
+
+SceneObject* SceneBuilder::AddTemplate(std::shared_ptr<ObjectTemplate> objectTemplate, Scene& scene) {
+    keepAlive_.push_back(objectTemplate);
+    Scope& scope = NewScope(objectTemplate->path());
+    templateStack_.push_back(objectTemplate->path());
+    ReadContext::Scope s(scope, "root");
+    SceneObject* root = BuildNode(objectTemplate->root(), scene, nullptr, scope);
+    templateStack_.pop_back();
+    return root;
+}
+
+SceneObject* SceneBuilder::AddClone(std::shared_ptr<const json> node, Scene& scene, std::vector<Ref<Object>> externals,
+                                    std::vector<std::shared_ptr<Object>> runtimeAssets) {
+    keepAlive_.push_back(node);
+    Scope& scope = NewScope("<clone>");
+    scope.isClone = true;
+    scope.externals = std::move(externals);
+    scope.runtimeAssets = std::move(runtimeAssets);
+    return BuildNode(*node, scene, nullptr, scope);
+}
+
+SceneObject* SceneBuilder::BuildNode(const json& node, Scene& scene, Transform* parent, Scope& scope) {
+    if (node.is_object() && node.contains("template")) return BuildInstance(node, scene, parent, scope);
+    CheckKeys(node, scope, {"id", "name", "tag", "layer", "active", "transform", "components", "children"}, "an object");
+    std::string name = node.contains("name") ? StringAt(node, "name", scope) : "New Object";
+    SceneObject* object = SceneObject::Create(scene, name, parent);
+    if (auto* id = Member(node, "id")) scope.Declare(*id, object);
+    ApplyObjectKeys(node, *object, scope, false);
+    if (auto* comps = Member(node, "components")) AddComponents(*comps, *object, scope);
+    if (auto* children = Member(node, "children")) {
+        ReadContext::Scope s(scope, "children");
+        if (!children->is_array()) scope.Fail(std::string("expected an array of objects, got ") + JsonKindName(*children));
+        for (size_t i = 0; i < children->size(); ++i) {
+            ReadContext::Scope item(scope, i);
+            BuildNode((*children)[i], scene, object->transform(), scope);
+        }
+    }
+    return object;
+}
+
+SceneObject* SceneBuilder::BuildInstance(const json& node, Scene& scene, Transform* parent, Scope& scope) {
+    CheckKeys(node, scope,
+              {"template", "id", "name", "tag", "layer", "active", "transform", "components", "children", "overrides"},
+              "a template instance");
+    std::shared_ptr<ObjectTemplate> tmpl;
+    {
+        ReadContext::Scope s(scope, "template");
+        std::string path = StringAt(node, "template", scope);
+        if (std::find(templateStack_.begin(), templateStack_.end(), path) != templateStack_.end()) {
+            std::string chain;
+            for (auto& t : templateStack_) chain += t + " -> ";
+            scope.Fail("cycle in templates: " + chain + path);
+        }
+        try {
+            tmpl = assets_.Load<ObjectTemplate>(path);
+        } catch (const ContentError& e) {
+            scope.Fail("cannot load template: " + std::string(e.what()));
+        }
+    }
+    keepAlive_.push_back(tmpl);
+    Scope& inner = NewScope(tmpl->path());
+    templateStack_.push_back(tmpl->path());
+    SceneObject* root = nullptr;
+    {
+        ReadContext::Scope s(inner, "root");
+        root = BuildNode(tmpl->root(), scene, parent, inner);
+    }
+    templateStack_.pop_back();
+
+    if (auto* id = Member(node, "id")) scope.Declare(*id, root);
+    if (node.contains("name")) root->set_name(StringAt(node, "name", scope));
+    ApplyObjectKeys(node, *root, scope, true);
+    if (auto* comps = Member(node, "components")) AddComponents(*comps, *root, scope);
+    if (auto* children = Member(node, "children")) {
+        ReadContext::Scope s(scope, "children");
+        if (!children->is_array()) scope.Fail(std::string("expected an array of objects, got ") + JsonKindName(*children));
+        for (size_t i = 0; i < children->size(); ++i) {
+            ReadContext::Scope item(scope, i);
+            BuildNode((*children)[i], scene, root->transform(), scope);
+        }
+    }
+    if (auto* overrides = Member(node, "overrides")) {
+        ReadContext::Scope s(scope, "overrides");
+        if (!overrides->is_array()) scope.Fail(std::string("expected an array of overrides, got ") + JsonKindName(*overrides));
+        for (size_t i = 0; i < overrides->size(); ++i) {
+            ReadContext::Scope item(scope, i);
+            ApplyOverride((*overrides)[i], *root, scope);
+        }
+    }
+    return root;
+}
+
+void SceneBuilder::ApplyObjectKeys(const json& node, SceneObject& object, Scope& scope, bool) {
+    if (node.contains("tag")) object.set_tag(StringAt(node, "tag", scope));
+    if (auto* layer = Member(node, "layer")) object.set_layer(ReadLayer(*layer, scope));
+    if (auto* t = Member(node, "transform")) ReadTransform(*t, *object.transform(), scope);
+    if (auto* active = Member(node, "active")) {
+        ReadContext::Scope s(scope, "active");
+        bool v = true;
+        FieldCodec<bool>::Read(*active, v, scope);
+        object.SetActive(v);
+    }
+}
+
+void SceneBuilder::AddComponents(const json& list, SceneObject& object, Scope& scope) {
+    ReadContext::Scope s(scope, "components");
+    if (!list.is_array()) scope.Fail(std::string("expected an array of components, got ") + JsonKindName(list));
+    for (size_t i = 0; i < list.size(); ++i) {
+        ReadContext::Scope item(scope, i);
+        const json& c = list[i];
+        CheckKeys(c, scope, {"type", "id", "fields"}, "a component");
+        if (!c.contains("type")) scope.Fail("a component needs a \"type\"");
+        std::string type = StringAt(c, "type", scope);
+        std::unique_ptr<Component> component = TypeRegistry::CreateComponent(type);
+        if (!component) {
+            ReadContext::Scope t(scope, "type");
+            const TypeInfo* info = TypeRegistry::Find(type);
+            if (type == "Transform") scope.Fail("the transform is given by the object's \"transform\"");
+            if (info && info->kind == TypeKind::Component) scope.Fail("component type '" + type + "' is abstract");
+            scope.Fail("unknown component type '" + type + "'");
+        }
+        const TypeInfo* info = TypeRegistry::Find(type);
+        Component* added = object.AddComponent(std::move(component));
+        if (auto* id = Member(c, "id")) scope.Declare(*id, added);
+        if (auto* fields = Member(c, "fields")) {
+            ReadContext::Scope f(scope, "fields");
+            if (!fields->is_object()) scope.Fail(std::string("expected an object of fields, got ") + JsonKindName(*fields));
+            pending_.push_back(Pending{&scope, scope.pathSegments(), info, Ref<Component>(added), fields});
+        }
+    }
+}
+
+void SceneBuilder::ApplyOverride(const json& entry, SceneObject& root, Scope& scope) {
+    CheckKeys(entry, scope, {"path", "name", "tag", "layer", "active", "transform", "component", "fields"}, "an override");
+    SceneObject* target = &root;
+    if (entry.contains("path")) {
+        std::string path = StringAt(entry, "path", scope);
+        if (!path.empty()) {
+            Transform* t = root.transform()->Find(path);
+            if (!t) {
+                ReadContext::Scope s(scope, "path");
+                scope.Fail("the template has no object '" + path + "'");
+            }
+            target = t->sceneObject();
+        }
+    }
+    if (entry.contains("name")) target->set_name(StringAt(entry, "name", scope));
+    ApplyObjectKeys(entry, *target, scope, true);
+    const json* fields = Member(entry, "fields");
+    if (!entry.contains("component")) {
+        if (fields) scope.Fail("an override with \"fields\" names its \"component\"");
+        return;
+    }
+    std::string type = StringAt(entry, "component", scope);
+    Component* found = nullptr;
+    for (auto& c : target->components()) {
+        const TypeInfo* info = TypeRegistry::FindFor(*c);
+        if (info && info->name == type) {
+            found = c.get();
+            break;
+        }
+    }
+    if (!found) {
+        ReadContext::Scope s(scope, "component");
+        scope.Fail("'" + target->name() + "' has no " + type + " component");
+    }
+    if (fields) {
+        ReadContext::Scope f(scope, "fields");
+        if (!fields->is_object()) scope.Fail(std::string("expected an object of fields, got ") + JsonKindName(*fields));
+        pending_.push_back(Pending{&scope, scope.pathSegments(), TypeRegistry::FindFor(*found), Ref<Component>(found), fields});
+    }
+}
+
+void SceneBuilder::Finish() {
+    auto pending = std::move(pending_);
+    pending_.clear();
+    for (auto& p : pending) {
+        Component* c = p.component.get();
+        if (!c) continue;
+        auto saved = p.scope->pathSegments();
+        p.scope->set_pathSegments(p.path);
+        TypeRegistry::ReadFields(*p.info, TypeRegistry::AsType(*p.info, *c), *p.fields, *p.scope);
+        p.scope->set_pathSegments(std::move(saved));
+    }
+}
+
+namespace {
+
+class CloneWriter : public WriteContext {
+public:
+    CloneWriter(AssetDatabase& db, std::vector<Ref<Object>>& externals, std::vector<std::shared_ptr<Object>>& runtimeAssets)
+        : db_(db), externals_(externals), runtimeAssets_(runtimeAssets) {}
+
+    std::unordered_map<const Object*, std::string> local;
+
+    json WriteObject(const Object* o) override {
+        if (!o) return nullptr;
+        // A transform is found through its object: the clone's transforms carry no ids.
+        if (auto* t = dynamic_cast<const Transform*>(o); t && local.count(t->sceneObject())) o = t->sceneObject();
+        if (auto it = local.find(o); it != local.end()) return "#" + it->second;
+        externals_.emplace_back(const_cast<Object*>(o));
+        return "#^" + std::to_string(externals_.size() - 1);
+    }
+    json WriteAsset(const std::shared_ptr<Object>& a) override {
+        if (!a) return nullptr;
+        std::string path = db_.PathOf(a.get());
+        if (!path.empty()) return path;
+        runtimeAssets_.push_back(a);
+        return json{{"runtimeAsset", runtimeAssets_.size() - 1}};
+    }
+
+private:
+    AssetDatabase& db_;
+    std::vector<Ref<Object>>& externals_;
+    std::vector<std::shared_ptr<Object>>& runtimeAssets_;
+};
+
+json WriteNode(const SceneObject& o, CloneWriter& w) {
+    json node = {{"id", w.local.at(&o)}, {"name", o.name()}, {"tag", o.tag()}, {"layer", o.layer()}, {"active", o.activeSelf()}};
+    const Transform& t = *o.transform();
+    const Quaternion& q = t.localRotation();
+    node["transform"] = {{"position", {t.localPosition().x, t.localPosition().y, t.localPosition().z}},
+                         {"rotation", {q.x, q.y, q.z, q.w}},
+                         {"scale", {t.localScale().x, t.localScale().y, t.localScale().z}}};
+    json comps = json::array();
+    for (auto& c : o.components()) {
+        if (c.get() == o.transform()) continue;
+        const TypeInfo* info = TypeRegistry::FindFor(*c);
+        if (!info || !info->createComponent) {
+            Log::Warning("Instantiate: a component of '" + o.name() + "' is not registered and is not copied");
+            continue;
+        }
+        comps.push_back({{"type", info->name},
+                         {"id", w.local.at(c.get())},
+                         {"fields", TypeRegistry::WriteFields(*info, TypeRegistry::AsType(*info, *c), w)}});
+    }
+    node["components"] = std::move(comps);
+    json children = json::array();
+    for (auto& ch : o.children()) children.push_back(WriteNode(*ch, w));
+    node["children"] = std::move(children);
+    return node;
+}
+
+}  // namespace
+
+json SceneBuilder::WriteHierarchy(const SceneObject& root, AssetDatabase& assets, std::vector<Ref<Object>>& externals,
+                                  std::vector<std::shared_ptr<Object>>& runtimeAssets) {
+    CloneWriter w(assets, externals, runtimeAssets);
+    int next = 0;
+    const_cast<SceneObject&>(root).Visit([&](SceneObject& o) {
+        w.local[&o] = "o" + std::to_string(next++);
+        for (auto& c : o.components()) {
+            const TypeInfo* info = TypeRegistry::FindFor(*c);
+            if (c.get() != o.transform() && info && info->createComponent) w.local[c.get()] = "o" + std::to_string(next++);
+        }
+    });
+    return WriteNode(root, w);
+}
+
+}  // namespace arbook
