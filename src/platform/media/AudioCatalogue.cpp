@@ -1,11 +1,14 @@
 #include "platform/media/AudioCatalogue.h"
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +24,9 @@ using nlohmann::json;
 struct CatalogueError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// Decoding is CPU-bound and files are independent; beyond a few threads the disk is the limit.
+constexpr size_t kMaxDecodeThreads = 8;
 
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
@@ -126,6 +132,7 @@ public:
                 throw CatalogueError("item " + Quote(item->id()) + ": the id is used twice");
             catalogue->Add(std::move(item));
         }
+        DecodeClips(*catalogue);
         return catalogue;
     }
 
@@ -175,23 +182,53 @@ private:
         sub.file = f.String("file", true);
         sub.volume = f.Number("volume", 1.0f, 0.0f);
         sub.pitch = f.Number("pitch", 1.0f, 0.0f, true);
-        sub.clip = Clip(sub.file, itemWhere);
+        const std::string full = (folder_ / sub.file).lexically_normal().string();
+        if (!decoded_.count(full)) {
+            decoded_.emplace(full, nullptr);
+            order_.push_back(full);
+        }
+        uses_.push_back({full, itemWhere, sub.file});
         return sub;
     }
 
-    std::shared_ptr<AudioClip> Clip(const std::string& file, const std::string& itemWhere) {
-        const std::string full = (folder_ / file).lexically_normal().string();
-        if (auto it = decoded_.find(full); it != decoded_.end()) return it->second;
-        AudioDecodeResult r = AudioDecoder::Decode(full);
-        if (!r.clip) throw CatalogueError(itemWhere + ": file " + Quote(file) + ": " + r.error);
-        std::shared_ptr<AudioClip> clip = std::move(r.clip);
-        decoded_.emplace(full, clip);
-        return clip;
+    // Decodes every file once, on worker threads, after the whole catalogue has parsed; the
+    // first failure in catalogue order is the one reported, whatever finished first.
+    void DecodeClips(AudioCatalogue& catalogue) {
+        std::vector<AudioDecodeResult> results(order_.size());
+        std::atomic<size_t> next{0};
+        auto worker = [&] {
+            for (size_t i; (i = next++) < order_.size();) results[i] = AudioDecoder::Decode(order_[i]);
+        };
+        const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMaxDecodeThreads);
+        std::vector<std::thread> pool;
+        for (size_t t = 1; t < std::min(threads, order_.size()); ++t) pool.emplace_back(worker);
+        worker();
+        for (auto& t : pool) t.join();
+
+        std::map<std::string, std::string> errors;
+        for (size_t i = 0; i < order_.size(); ++i) {
+            if (results[i].clip) decoded_[order_[i]] = std::move(results[i].clip);
+            else errors[order_[i]] = results[i].error;
+        }
+        for (const Use& use : uses_)
+            if (auto e = errors.find(use.full); e != errors.end())
+                throw CatalogueError(use.itemWhere + ": file " + Quote(use.file) + ": " + e->second);
+        size_t u = 0;
+        for (auto& item : catalogue.items())
+            for (auto& sub : item->subItems()) sub.clip = decoded_[uses_[u++].full];
     }
+
+    struct Use {
+        std::string full;
+        std::string itemWhere;
+        std::string file;
+    };
 
     std::string path_;
     std::filesystem::path folder_;
     std::map<std::string, std::shared_ptr<AudioClip>> decoded_;  // a file used twice decodes once
+    std::vector<std::string> order_;                             // distinct files, first use first
+    std::vector<Use> uses_;                                      // every sub-item, in order
 };
 
 }  // namespace

@@ -136,6 +136,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NotJson", R"({"items": [)", {"not valid JSON"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(AudioCatalogue, OfSeveralBadFilesTheFirstInCatalogueOrderIsTheOneNamed) {
+    AudioFolder folder;
+    for (int run = 0; run < 5; ++run) {  // decoding runs in parallel: the report must not depend on it
+        AudioCatalogueLoad load = AudioCatalogue::Load(folder.Write(WithItem(
+            R"({"id": "First", "subItems": [{"file": "clips/tone.ogg"}, {"file": "clips/not-audio.ogg"}]},)"
+            R"({"id": "Second", "subItems": [{"file": "clips/gone.ogg"}]})")));
+        ASSERT_FALSE(load.catalogue);
+        EXPECT_NE(load.error.find("item \"First\": file \"clips/not-audio.ogg\""), std::string::npos) << load.error;
+        EXPECT_EQ(load.error.find("Second"), std::string::npos) << load.error;
+    }
+}
+
 TEST(AudioCatalogue, BookWithoutACatalogueHasNoItemsAndNoError) {
     test::TempDir book;
     Engine engine;
