@@ -2,6 +2,10 @@
 
 #include <stdexcept>
 
+#include "platform/tracker/camera/DeviceCameraSource.h"
+#include "platform/tracker/camera/ImageSequenceSource.h"
+#include "platform/tracker/camera/SyntheticCameraSource.h"
+#include "platform/tracker/camera/VideoFileSource.h"
 #include "platform/tracker/opencv/OpenCvImageTracker.h"
 #include "platform/tracker/replay/ReplayImageTracker.h"
 
@@ -25,9 +29,36 @@ std::unique_ptr<ImageTracker> TrackerBackends::MakeImageTracker(const std::strin
 }
 
 std::unique_ptr<CameraSource> TrackerBackends::MakeCameraSource(const std::string& spec, std::string& error,
-                                                                const std::string& /*intrinsicsFile*/) {
-    error = "unknown camera source \"" + spec + "\"";
-    return nullptr;
+                                                                const std::string& intrinsicsFile) {
+    std::unique_ptr<CameraSource> source;
+    try {
+        if (spec == "none") return nullptr;
+        if (StartsWith(spec, "video:")) {
+            source = std::make_unique<VideoFileSource>(spec.substr(6));
+        } else if (StartsWith(spec, "images:")) {
+            source = std::make_unique<ImageSequenceSource>(spec.substr(7));
+        } else if (StartsWith(spec, "synthetic:")) {
+            source = SyntheticCameraSource::Load(spec.substr(10));
+        } else if (StartsWith(spec, "device:") || StartsWith(spec, "/dev/video")) {
+            std::string n = spec.substr(StartsWith(spec, "device:") ? 7 : 10);
+            size_t used = 0;
+            int index = std::stoi(n, &used);
+            if (used != n.size() || index < 0) throw std::invalid_argument(n);
+            source = std::make_unique<DeviceCameraSource>(index);
+        } else {
+            error = "unknown camera source \"" + spec +
+                    "\" (expected none, video:FILE, images:DIR, device:N, /dev/videoN or synthetic:PATH.json)";
+            return nullptr;
+        }
+        if (!intrinsicsFile.empty()) source->set_intrinsics(CameraIntrinsics::Load(intrinsicsFile));
+    } catch (const std::logic_error&) {
+        error = "camera source \"" + spec + "\": expected a device number";
+        return nullptr;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return nullptr;
+    }
+    return source;
 }
 
 }  // namespace arbook

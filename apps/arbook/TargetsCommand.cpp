@@ -1,0 +1,162 @@
+// arbook targets build | inspect | detect | render: tracker data sets from page images, what a
+// data set holds, recognition on still images, and synthetic camera sequences.
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include "Commands.h"
+#include "platform/tracker/TrackerDataSet.h"
+#include "platform/tracker/camera/SyntheticCameraSource.h"
+#include "platform/tracker/opencv/PageDetector.h"
+#include "platform/tracker/opencv/PageFeatures.h"
+
+namespace arbook::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Progress(size_t done, size_t total, const std::string& what) {
+    constexpr int kWidth = 30;
+    int filled = total ? int(kWidth * done / total) : kWidth;
+    std::fprintf(stderr, "\r[%s%s] %zu/%zu %-40s", std::string(filled, '#').c_str(), std::string(kWidth - filled, '.').c_str(),
+                 done, total, what.c_str());
+    if (done == total) std::fprintf(stderr, "\n");
+    std::fflush(stderr);
+}
+
+int Build(const std::string& name, float width, const std::vector<std::string>& pages, const std::string& out) {
+    if (!(width > 0)) {
+        std::fprintf(stderr, "arbook targets build: --width must be positive\n");
+        return kExitBadInput;
+    }
+    TrackerDataSet set;
+    set.set_name(name);
+    for (size_t i = 0; i < pages.size(); ++i) {
+        Progress(i, pages.size(), fs::path(pages[i]).filename().string());
+        cv::Mat image = cv::imread(pages[i], cv::IMREAD_COLOR);
+        if (image.empty()) {
+            std::fprintf(stderr, "\narbook targets build: %s: cannot be read as an image; nothing was written\n", pages[i].c_str());
+            return kExitBadInput;
+        }
+        std::string target = fs::path(pages[i]).stem().string();
+        for (auto& t : set.targets())
+            if (t.info.name == target) {
+                std::fprintf(stderr, "\narbook targets build: %s: a page named %s is already in the set\n", pages[i].c_str(),
+                             target.c_str());
+                return kExitBadInput;
+            }
+        set.targets().push_back(PageFeatures::BuildTarget(image, target, std::to_string(i), width));
+    }
+    Progress(pages.size(), pages.size(), "done");
+    for (auto& t : set.targets()) {
+        auto q = PageFeatures::Assess(t);
+        std::printf("%s: %d features, spread %.2f, repeated %.2f%s\n", t.info.name.c_str(), q.features, q.spread, q.repeated,
+                    q.warnings.empty() ? "" : " (tracks badly)");
+        for (auto& w : q.warnings) std::printf("  warning: %s: %s\n", t.info.name.c_str(), w.c_str());
+    }
+    set.Save(out);
+    std::printf("wrote %s and %s\n", (fs::path(out) / (name + ".xml")).c_str(), (fs::path(out) / (name + ".dat")).c_str());
+    return kExitOk;
+}
+
+int Inspect(const std::string& file) {
+    TrackerDataSet set = TrackerDataSet::Load(file);
+    std::printf("data set %s (version %d), %zu targets\n", set.name().c_str(), TrackerDataSet::kVersion, set.targets().size());
+    for (auto& t : set.targets()) {
+        std::printf("  %s  id %s  %.4g x %.4g  reference %dx%d px  %d features (", t.info.name.c_str(), t.info.id.c_str(),
+                    t.info.width, t.info.height, t.referenceWidth, t.referenceHeight, t.featureCount());
+        for (size_t l = 0; l < t.levels.size(); ++l)
+            std::printf("%s%zu at %.2f", l ? ", " : "", t.levels[l].keypoints.size(), t.levels[l].scale);
+        std::printf(")\n");
+    }
+    return kExitOk;
+}
+
+int Detect(const std::string& file, const std::vector<std::string>& images) {
+    TrackerDataSet set = TrackerDataSet::Load(file);
+    std::vector<const TrackerDataSet::Target*> targets;
+    for (auto& t : set.targets()) targets.push_back(&t);
+    PageDetector detector;
+    detector.Load(targets);
+    int rc = kExitOk;
+    for (auto& path : images) {
+        cv::Mat image = cv::imread(path, cv::IMREAD_COLOR);
+        if (image.empty()) {
+            std::fprintf(stderr, "arbook targets detect: %s: cannot be read as an image\n", path.c_str());
+            rc = kExitBadInput;
+            continue;
+        }
+        auto found = detector.Detect(PageFeatures::Detect(PageFeatures::ToGray(image)), image.size());
+        nlohmann::json line{{"image", path}, {"found", !found.empty()}};
+        if (!found.empty()) {
+            line["target"] = set.targets()[found[0].target].info.name;
+            nlohmann::json corners = nlohmann::json::array();
+            for (auto& c : detector.Corners(found[0].target, found[0].homography))
+                corners.push_back({std::round(double(c.x) * 10) / 10, std::round(double(c.y) * 10) / 10});
+            line["corners"] = corners;
+            line["inliers"] = found[0].inliers;
+        }
+        std::printf("%s\n", line.dump().c_str());
+    }
+    return rc;
+}
+
+int Render(const std::string& path, const std::string& out) {
+    auto source = SyntheticCameraSource::Load(path);
+    source->WriteSequence(out);
+    std::printf("wrote %ld frames, camera.yml and groundtruth.json to %s\n", source->frameCount(), out.c_str());
+    return kExitOk;
+}
+
+const CommandRegistrar registrar("targets", [](CLI::App& app) -> std::function<int()> {
+    app.description("Build, inspect and try tracker data sets");
+    app.require_subcommand(1);
+
+    struct Options {
+        std::string name, out, file, path;
+        float width = 0;
+        std::vector<std::string> pages, images;
+    };
+    auto o = std::make_shared<Options>();
+
+    auto* build = app.add_subcommand("build", "Build a data set (NAME.xml and NAME.dat) from page images");
+    build->add_option("--name", o->name, "Data set name")->required();
+    build->add_option("--width", o->width, "Printed page width in scene units")->required();
+    build->add_option("pages", o->pages, "Page images (PNG or JPEG); each page is named after its file")->required();
+    build->add_option("-o,--output", o->out, "Folder to write the data set into")->required();
+
+    auto* inspect = app.add_subcommand("inspect", "List what a data set holds");
+    inspect->add_option("file", o->file, "The data set's .xml (or .dat)")->required();
+
+    auto* detect = app.add_subcommand("detect", "Recognise pages in still images; one JSON line per image");
+    detect->add_option("file", o->file, "The data set's .xml")->required();
+    detect->add_option("images", o->images, "Images to search")->required();
+
+    auto* render = app.add_subcommand("render", "Render a synthetic camera path to frames with ground truth");
+    render->add_option("path", o->path, "The camera path (.json)")->required();
+    render->add_option("-o,--output", o->out, "Folder for the frames")->required();
+
+    return [o, build, inspect, detect, render]() -> int {
+        try {
+            if (build->parsed()) return Build(o->name, o->width, o->pages, o->out);
+            if (inspect->parsed()) return Inspect(o->file);
+            if (detect->parsed()) return Detect(o->file, o->images);
+            if (render->parsed()) return Render(o->path, o->out);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "arbook targets: %s\n", e.what());
+            return kExitBadInput;
+        }
+        return kExitUsage;
+    };
+});
+
+}  // namespace
+
+}  // namespace arbook::cli

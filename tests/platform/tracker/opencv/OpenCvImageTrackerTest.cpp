@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/tracker/CameraDevice.h"
+#include "platform/tracker/camera/SyntheticCameraSource.h"
+#include "platform/tracker/opencv/OpenCvImageTracker.h"
+#include "platform/tracker/opencv/PageFeatures.h"
+
+using namespace arbook;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kPages = fs::path(ARBOOK_SOURCE_DIR) / "content/demo/assets/pages";
+constexpr float kPageWidth = 0.2f;
+
+SyntheticCameraSource::Page LoadPage(const std::string& name) {
+    return {name, cv::imread((kPages / (name + ".png")).string(), cv::IMREAD_COLOR), kPageWidth};
+}
+
+SyntheticCameraSource::Key At(long frame, std::optional<std::string> page, Vec3 position = {0, 0, 0.45f},
+                              Vec3 euler = {-90, 0, 0}) {
+    SyntheticCameraSource::Key k;
+    k.frame = frame;
+    k.page = std::move(page);
+    k.position = position;
+    k.rotation = Quat::Euler(euler);
+    return k;
+}
+
+class OpenCvTracker : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = fs::temp_directory_path() / ("arbook_opencv_tracker_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        TrackerDataSet set;
+        set.set_name("Book");
+        for (const char* name : {"page1", "page2", "page3"})
+            set.targets().push_back(PageFeatures::BuildTarget(LoadPage(name).image, name, name, kPageWidth));
+        set.Save(dir.string());
+        TrackerDataSet other;
+        other.set_name("Other");
+        other.targets().push_back(PageFeatures::BuildTarget(LoadPage("page4").image, "page4", "page4", kPageWidth));
+        other.Save(dir.string());
+    }
+    static void TearDownTestSuite() { fs::remove_all(dir); }
+
+    void Load(OpenCvImageTracker& tracker, const std::string& set = "Book") {
+        tracker.AddTrackerData((dir / (set + ".xml")).string());
+        ASSERT_TRUE(tracker.LoadTrackerData());
+        tracker.Start(TrackerType::ImageTarget);
+    }
+
+    static fs::path dir;
+};
+fs::path OpenCvTracker::dir;
+
+struct PoseError {
+    double position;  // scene units
+    double angle;     // degrees
+};
+
+PoseError Compare(const Trackable& t, const Mat4& truth) {
+    Quaternion q = glm::normalize(glm::quat_cast(glm::mat3(truth)));
+    return {glm::distance(t.position(), Vec3(truth[3])), Quat::Angle(t.rotation(), q)};
+}
+
+}  // namespace
+
+TEST_F(OpenCvTracker, FollowsPagesAlongAPathWithSmallPoseErrorAndNothingOnEmptyFrames) {
+    SyntheticCameraSource source({LoadPage("page1"), LoadPage("page2")},
+                                 {At(0, std::nullopt), At(4, "page1", {0, 0, 0.45f}, {-90, 0, 0}),
+                                  At(28, "page1", {0.04f, -0.02f, 0.36f}, {-70, 12, 4}), At(29, std::nullopt),
+                                  At(33, "page2", {-0.02f, 0.01f, 0.5f}, {-100, -8, 0}),
+                                  At(44, "page2", {0.0f, 0.02f, 0.42f}, {-85, 10, -5})},
+                                 CameraIntrinsics::FromFieldOfView(640, 480, 48));
+    OpenCvImageTracker tracker;
+    Load(tracker);
+    double worstPosition = 0, worstAngle = 0, sumAngle = 0;
+    int withPage = 0, missed = 0;
+    for (long i = 0; i < source.frameCount(); ++i) {
+        CameraFrame frame = source.Render(i);
+        TrackingState state = tracker.ProcessFrame(frame);
+        const Trackable& t = state.trackingResult().trackable();
+        if (!frame.truthTarget) {
+            EXPECT_FALSE(t.IsValid()) << "frame " << i << " has no page but " << t.name() << " was reported";
+            continue;
+        }
+        ++withPage;
+        if (!t.IsValid()) {
+            ++missed;
+            continue;
+        }
+        EXPECT_EQ(t.name(), *frame.truthTarget) << "frame " << i;
+        auto e = Compare(t, *frame.truthPose);
+        if (getenv("ARBOOK_VERBOSE")) std::printf("frame %ld: %.2f mm %.2f deg\n", i, e.position * 1000, e.angle);
+        worstPosition = std::max(worstPosition, e.position);
+        worstAngle = std::max(worstAngle, e.angle);
+        sumAngle += e.angle;
+    }
+    double meanAngle = sumAngle / std::max(1, withPage - missed);
+    std::printf("worst position error %.2f mm, rotation error worst %.2f deg mean %.2f deg, %d of %d page frames missed\n",
+                worstPosition * 1000, worstAngle, meanAngle, missed, withPage);
+    EXPECT_EQ(missed, 0) << "each page is found on the first frame it appears";
+    EXPECT_LT(worstPosition, 0.005);
+    // Near a frontal view a page's tilt shows only as sub-pixel perspective, hence the loose bound.
+    EXPECT_LT(worstAngle, 8.0);
+    EXPECT_LT(meanAngle, 3.0);
+    const auto& s = tracker.statistics();
+    EXPECT_LE(s.redetections * 10, s.trackedFrames) << "re-detection in at most one tracked frame in ten";
+}
+
+TEST_F(OpenCvTracker, StillCameraGivesASteadyPose) {
+    SyntheticCameraSource source({LoadPage("page3")}, {At(0, "page3", {0.01f, 0.0f, 0.4f}, {-75, 10, 0}), At(15, "page3", {0.01f, 0.0f, 0.4f}, {-75, 10, 0})},
+                                 CameraIntrinsics::FromFieldOfView(640, 480, 48), 3.0f);
+    OpenCvImageTracker tracker;
+    Load(tracker);
+    std::vector<Trackable> seen;
+    for (long i = 0; i < source.frameCount(); ++i) {
+        TrackingState state = tracker.ProcessFrame(source.Render(i));
+        ASSERT_TRUE(state.trackingResult().trackable().IsValid()) << "frame " << i;
+        seen.push_back(state.trackingResult().trackable());
+    }
+    double jitterPosition = 0, jitterAngle = 0;
+    for (size_t i = 1; i < seen.size(); ++i) {
+        jitterPosition = std::max<double>(jitterPosition, glm::distance(seen[i].position(), seen[i - 1].position()));
+        jitterAngle = std::max<double>(jitterAngle, Quat::Angle(seen[i].rotation(), seen[i - 1].rotation()));
+    }
+    std::printf("frame-to-frame jitter: %.3f mm, %.3f deg\n", jitterPosition * 1000, jitterAngle);
+    EXPECT_LT(jitterPosition, 0.0005);
+    EXPECT_LT(jitterAngle, 0.2);
+}
+
+TEST_F(OpenCvTracker, ExtendedModeHoldsALostPageBrieflyAndNormalModeDoesNot) {
+    SyntheticCameraSource source({LoadPage("page1")}, {At(0, "page1"), At(3, std::nullopt), At(6, std::nullopt)},
+                                 CameraIntrinsics::FromFieldOfView(640, 480, 48));
+    for (int option : {TrackingOption::Normal, TrackingOption::Extended}) {
+        OpenCvImageTracker tracker;
+        Load(tracker);
+        tracker.SetTrackingOption(option);
+        std::vector<bool> valid;
+        for (long i = 0; i < source.frameCount(); ++i)
+            valid.push_back(tracker.ProcessFrame(source.Render(i)).trackingResult().trackable().IsValid());
+        EXPECT_TRUE(valid[0] && valid[2]);
+        EXPECT_EQ(valid[4], option == TrackingOption::Extended) << "option " << option;
+    }
+}
+
+TEST_F(OpenCvTracker, StoppedTrackerOrAFramelessCameraGivesNoState) {
+    OpenCvImageTracker tracker;
+    Load(tracker);
+    CameraDevice camera;
+    tracker.set_camera(&camera);
+    EXPECT_FALSE(tracker.Update().has_value()) << "no frame this engine frame";
+    tracker.Stop();
+    EXPECT_FALSE(tracker.isStarted());
+    EXPECT_FALSE(tracker.Update().has_value());
+}
+
+struct BrokenPair {
+    const char* name;
+    std::function<void(const fs::path& dir)> breakIt;
+    const char* fileAtFault;  // relative to the folder
+    const char* problem;
+};
+
+class OpenCvTrackerBrokenData : public OpenCvTracker, public ::testing::WithParamInterface<BrokenPair> {};
+
+TEST_P(OpenCvTrackerBrokenData, IsRefusedWithOneErrorNamingTheFileAndOtherSetsStillLoad) {
+    fs::path work = dir / GetParam().name;
+    fs::create_directories(work);
+    for (const char* f : {"Book.xml", "Book.dat", "Other.xml", "Other.dat"})
+        fs::copy_file(dir / f, work / f, fs::copy_options::overwrite_existing);
+    GetParam().breakIt(work);
+
+    LogCapture log;
+    OpenCvImageTracker tracker;
+    tracker.AddTrackerData((work / "Book.xml").string());
+    tracker.AddTrackerData((work / "Other.xml").string());
+    EXPECT_FALSE(tracker.LoadTrackerData());
+    auto errors = log.Messages(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    std::string problem = GetParam().problem;
+    if (auto at = problem.find("{dir}"); at != std::string::npos) problem.replace(at, 5, work.string());
+    EXPECT_EQ(errors[0], "Cannot load tracker data: " + (work / GetParam().fileAtFault).string() + ": " + problem);
+    EXPECT_EQ(tracker.loadedTargets(), std::vector<std::string>{"page4"});
+}
+
+namespace {
+void Truncate(const fs::path& file, size_t keep) { fs::resize_file(file, keep); }
+void FlipByte(const fs::path& file, size_t at) {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekg(long(at));
+    char c;
+    f.get(c);
+    f.seekp(long(at));
+    f.put(char(c ^ 0x5a));
+}
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpenCvTrackerBrokenData,
+    ::testing::Values(
+        BrokenPair{"truncated", [](const fs::path& d) { Truncate(d / "Book.dat", fs::file_size(d / "Book.dat") - 100); },
+                   "Book.dat", "truncated"},
+        BrokenPair{"header_only", [](const fs::path& d) { Truncate(d / "Book.dat", 10); }, "Book.dat", "truncated"},
+        BrokenPair{"corrupt", [](const fs::path& d) { FlipByte(d / "Book.dat", 500); }, "Book.dat",
+                   "corrupt (checksum mismatch)"},
+        BrokenPair{"mismatched",
+                   [](const fs::path& d) { fs::copy_file(d / "Other.dat", d / "Book.dat", fs::copy_options::overwrite_existing); },
+                   "Book.dat", "does not belong to {dir}/Book.xml (checksums differ)"},
+        BrokenPair{"missing_dat", [](const fs::path& d) { fs::remove(d / "Book.dat"); }, "Book.dat", "cannot be read"},
+        BrokenPair{"not_xml", [](const fs::path& d) { std::ofstream(d / "Book.xml") << "<data"; }, "Book.xml",
+                   "not a tracker data set (malformed XML)"}),
+    [](const auto& info) { return std::string(info.param.name); });
