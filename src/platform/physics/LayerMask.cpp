@@ -1,37 +1,14 @@
 #include "platform/physics/LayerMask.h"
 
+#include "platform/content/Layers.h"
+
 namespace arbook {
 
-namespace {
+// The names live with the open book's project; this is the physics view of them.
 
-std::array<std::string, LayerMask::LayerCount> BuiltInNames() {
-    std::array<std::string, LayerMask::LayerCount> n;
-    n[0] = "Default";
-    n[1] = "TransparentFX";
-    n[2] = "Ignore Raycast";
-    n[4] = "Water";
-    n[5] = "UI";
-    return n;
-}
+int LayerMask::NameToLayer(std::string_view name) { return Layers::NameToLayer(std::string(name)); }
 
-std::array<std::string, LayerMask::LayerCount>& Names() {
-    static auto names = BuiltInNames();
-    return names;
-}
-
-}  // namespace
-
-int LayerMask::NameToLayer(std::string_view name) {
-    if (name.empty()) return -1;
-    for (int i = 0; i < LayerCount; ++i)
-        if (Names()[i] == name) return i;
-    return -1;
-}
-
-std::string LayerMask::LayerToName(int layer) {
-    if (layer < 0 || layer >= LayerCount) return {};
-    return Names()[layer];
-}
+std::string LayerMask::LayerToName(int layer) { return Layers::LayerToName(layer); }
 
 int LayerMask::GetMask(std::initializer_list<std::string_view> names) {
     int mask = 0;
@@ -42,9 +19,11 @@ int LayerMask::GetMask(std::initializer_list<std::string_view> names) {
 
 void LayerMask::SetLayerName(int layer, std::string name) {
     if (layer < 0 || layer >= LayerCount) return;
-    Names()[layer] = std::move(name);
+    auto names = Layers::names();
+    names[size_t(layer)] = std::move(name);
+    Layers::Set(names);
 }
 
-void LayerMask::ResetNames() { Names() = BuiltInNames(); }
+void LayerMask::ResetNames() { Layers::Reset(); }
 
 }  // namespace arbook

@@ -1,6 +1,6 @@
 #pragma once
-// The 32 scene-object layers and masks of them. Layer names belong to the book's project and are
-// filled in by the project loader; the engine's built-in names are there from the start.
+// The 32 scene-object layers and masks of them. Layer names belong to the book's project (the
+// content module's Layers, filled from project.json); the built-in names are there from the start.
 
 #include <array>
 #include <initializer_list>
