@@ -1,0 +1,71 @@
+// 100,000 routines each waiting a frame, resumed by a whole engine frame: time and heap
+// allocations per resume.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <new>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/routines/RoutineScheduler.h"
+
+// Counts every heap allocation of the program. GCC sees the replaced pair as mismatched when
+// it inlines them; they are a matching malloc/free pair.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+long allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t n) {
+    ++allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace arbook {
+namespace {
+
+constexpr int kRoutines = 100000;
+
+Routine EveryFrame(long& counter) {
+    for (;;) {
+        co_await NextFrame{};
+        ++counter;
+    }
+}
+
+void BM_ResumeWaitingForAFrame(benchmark::State& state) {
+    Log::SetStderr(false);
+    Engine engine;
+    auto& scheduler = RoutineScheduler::Instance();
+    long counter = 0;
+    for (int i = 0; i < kRoutines; ++i) scheduler.Run(EveryFrame(counter));
+    engine.Step(1.0 / 60);  // warm-up: the wait lists reach their size
+    long before = allocations;
+    long resumesBefore = counter;
+    double total = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        ++frames;
+        auto t0 = std::chrono::steady_clock::now();
+        engine.Step(1.0 / 60);
+        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        total += t;
+        state.SetIterationTime(t);
+    }
+    const double resumes = static_cast<double>(counter - resumesBefore);
+    state.counters["ns_per_resume"] = total * 1e9 / resumes;
+    state.counters["allocs_per_resume"] = static_cast<double>(allocations - before) / resumes;
+    // The engine's own frame loop allocates a little per frame, whatever the routine count.
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations - before) / static_cast<double>(frames);
+}
+BENCHMARK(BM_ResumeWaitingForAFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace arbook
+
+BENCHMARK_MAIN();
