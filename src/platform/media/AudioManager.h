@@ -28,8 +28,9 @@ public:
     // A scene query: an enabled AudioManager on an active object in the open scenes.
     static bool IsPresent();
 
-    // Plays the item (one sub-item, or all of them, by its pick mode). Without a library in the
-    // scene, or for an unknown id, nothing plays: a warning is logged and the instance is empty.
+    // Plays the item (one sub-item, or all of them, by its pick mode), flat even when it is
+    // spatial. Without a library in the scene, or for an unknown id, nothing plays: a warning is
+    // logged and the instance is empty.
     static AudioInstance Play(const std::string& id);
     // A spatial item sounds from `worldPosition`; a flat one ignores it.
     static AudioInstance Play(const std::string& id, const Vec3& worldPosition);

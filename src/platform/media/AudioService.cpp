@@ -51,7 +51,7 @@ AudioService::AudioService(Engine& engine)
 
 AudioService::~AudioService() {
     engine_.RemovePhaseHook(hook_);
-    if (!audioOutFile_.empty()) WriteAudioOutFile();
+    WriteAudioOutFile();
 }
 
 bool AudioService::LoadBook(const std::string& bookFolder) {
@@ -105,19 +105,20 @@ bool AudioService::OpenDeviceOutput(std::string* error) {
     return true;
 }
 
-void AudioService::UseAudioOutFile(Engine& engine, std::string wavPath) {
+bool AudioService::UseAudioOutFile(Engine& engine, const std::string& wavPath) {
     auto& self = engine.Service<AudioService>();
-    self.UseOfflineOutput().set_recording(true);
-    self.audioOutFile_ = std::move(wavPath);
+    OfflineAudioOutput& out = self.offline_ ? *self.offline_ : self.UseOfflineOutput();
+    std::string error;
+    if (out.StartFile(wavPath, &error)) return true;
+    Log::Error("Audio out \"" + wavPath + "\": " + error);
+    return false;
 }
 
 bool AudioService::WriteAudioOutFile() {
-    const std::string path = std::exchange(audioOutFile_, {});
-    if (path.empty()) return false;
+    if (!offline_ || !offline_->writingFile()) return false;
     std::string error;
-    if (!offline_) error = "the audio output is not the offline one";
-    else if (offline_->WriteWav(path, &error)) return true;
-    Log::Error("Audio out \"" + path + "\": " + error);
+    if (offline_->FinishFile(&error)) return true;
+    Log::Error("Audio out: " + error);
     return false;
 }
 

@@ -46,10 +46,11 @@ public:
     OfflineAudioOutput& UseOfflineOutput(int sampleRate = 48000);
     bool OpenDeviceOutput(std::string* error = nullptr);
 
-    // `arbook play --audio-out FILE.wav`: the offline output records the mix from now on, and
-    // it is written to `wavPath` by WriteAudioOutFile or, failing that, when the engine ends.
-    static void UseAudioOutFile(Engine& engine, std::string wavPath);
-    // Writes the selected file now; false (and one error logged naming the file) on failure.
+    // `arbook play --audio-out FILE.wav`: selects the offline output and streams the mix into
+    // `wavPath` from now on; the file is completed by WriteAudioOutFile or, failing that, when
+    // the engine ends. False, with one error logged naming the file, when it cannot be created.
+    static bool UseAudioOutFile(Engine& engine, const std::string& wavPath);
+    // Completes the file now; false (and one error logged naming the file) on failure.
     bool WriteAudioOutFile();
 
     // Library playback. `position` places a spatial item; `attachTo` makes it follow a
@@ -86,7 +87,6 @@ private:
     std::vector<float> block_;
     std::vector<std::pair<VoiceId, Ref<Transform>>> attached_;
     std::vector<Ref<AudioListener>> listeners_;
-    std::string audioOutFile_;
 };
 
 }  // namespace arbook

@@ -1,12 +1,13 @@
 #pragma once
-// The deterministic output: keeps exact engine time and, when recording, every mixed frame, so
-// headless runs can be listened to (written as WAV) and tests can measure the mix.
+// The deterministic output: keeps exact engine time. It can stream the mix to a WAV file (so
+// headless runs can be listened to) and keep every frame in memory (so tests can measure it).
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/media/AudioOutput.h"
+#include "platform/media/WavWriter.h"
 
 namespace arbook {
 
@@ -26,11 +27,17 @@ public:
     void ClearRecording() { recorded_.clear(); }
     bool WriteWav(const std::string& path, std::string* error = nullptr) const;
 
+    // Streams every frame from now on into `path`; FinishFile completes the file.
+    bool StartFile(const std::string& path, std::string* error = nullptr);
+    bool FinishFile(std::string* error = nullptr);
+    bool writingFile() const { return file_.isOpen(); }
+
 private:
     int sampleRate_;
     bool recording_ = false;
     int64_t framesWritten_ = 0;
     std::vector<float> recorded_;
+    WavWriter file_;
 };
 
 }  // namespace arbook

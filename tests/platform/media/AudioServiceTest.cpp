@@ -33,7 +33,7 @@ TEST(AudioService, AudioOutFileHoldsTheWholeMixWhenTheEngineEnds) {
         Engine engine;
         engine.CreateScene("Main");
         SceneObject::Create("Library")->AddComponent<AudioManager>();
-        AudioService::UseAudioOutFile(engine, wav);
+        ASSERT_TRUE(AudioService::UseAudioOutFile(engine, wav));
         auto catalogue = std::make_unique<AudioCatalogue>();
         catalogue->Add(MakeItem("Pop", ConstantClip(0.5, 0.5f)));
         engine.Service<AudioService>().SetCatalogue(std::move(catalogue));
@@ -54,13 +54,13 @@ TEST(AudioService, AudioOutFileHoldsTheWholeMixWhenTheEngineEnds) {
 TEST(AudioService, AnUnwritableAudioOutFileIsOneErrorNamingIt) {
     Engine engine;
     const std::string wav = "/nonexistent-folder/mix.wav";
-    AudioService::UseAudioOutFile(engine, wav);
-    engine.Step(test::kDt);
     LogCapture log;
-    EXPECT_FALSE(engine.Service<AudioService>().WriteAudioOutFile());
+    EXPECT_FALSE(AudioService::UseAudioOutFile(engine, wav));
     const auto errors = log.Messages(LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find(wav), std::string::npos) << errors[0];
+    engine.Step(test::kDt);
+    EXPECT_FALSE(engine.Service<AudioService>().WriteAudioOutFile());
 }
 
 TEST(AudioService, DeviceOutputTakesTheMixOfEachFrame) {
