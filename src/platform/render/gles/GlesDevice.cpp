@@ -14,7 +14,9 @@
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Texture2D.h"
 #include "platform/render/gles/EglHeadlessPlatform.h"
+#include "platform/render/TextMesh.h"
 #include "platform/render/gles/GlesError.h"
+#include "platform/render/gles/GlesFont.h"
 #include "platform/render/gles/GlesProgram.h"
 #include "platform/render/gles/GlesShaderSource.h"
 #include "platform/render/gles/SdlWindowPlatform.h"
@@ -64,6 +66,19 @@ struct GlesDevice::Resource {
     }
 };
 
+struct GlesDevice::TextGeometry {
+    Ref<TextMesh> owner;
+    std::string key;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    int indexCount = 0;
+    void Free() {
+        if (vao) glDeleteVertexArrays(1, &vao);
+        if (vbo) glDeleteBuffers(1, &vbo);
+        if (ibo) glDeleteBuffers(1, &ibo);
+        vao = vbo = ibo = 0;
+    }
+};
+
 GlesDevice::GlesDevice(std::unique_ptr<GlesPlatform> platform)
     : platform_(std::move(platform)),
       lightDirection_(kDefaultLightDirection),
@@ -78,6 +93,9 @@ GlesDevice::~GlesDevice() {
     platform_->MakeCurrent();
     for (auto& [h, r] : resources_) r->Free();
     resources_.clear();
+    for (auto& [k, t] : texts_) t->Free();
+    texts_.clear();
+    if (fontTexture_) glDeleteTextures(1, &fontTexture_);
     programs_.clear();
     for (auto& [k, t] : defaults_) glDeleteTextures(1, &t);
     for (auto& [k, s] : samplers_) glDeleteSamplers(1, &s);
@@ -121,16 +139,25 @@ GpuHandle GlesDevice::UploadMesh(const Mesh& mesh, GpuHandle existing) {
         res->kind = Kind::Mesh;
         r = res.get();
         resources_[existing] = std::move(res);
-        glGenVertexArrays(1, &r->vao);
-        glGenBuffers(1, &r->vbo);
-        glGenBuffers(1, &r->ibo);
     }
     r->name = mesh.name();
-    const auto& pos = mesh.vertices();
-    const auto& nrm = mesh.normals();
-    const auto& col = mesh.colors();
-    const auto& uv0 = mesh.uv(0);
-    const auto& uv1 = mesh.uv(1);
+    const auto& tris = mesh.triangles();
+    UploadGeometry(r->vao, r->vbo, r->ibo, mesh.vertices(), mesh.normals(), mesh.colors(), mesh.uv(0), mesh.uv(1),
+                   std::vector<uint32_t>(tris.begin(), tris.end()));
+    r->subMeshes = mesh.subMeshes();
+    ++uploads_[static_cast<int>(Kind::Mesh)];
+    return existing;
+}
+
+void GlesDevice::UploadGeometry(GLuint& vao, GLuint& vbo, GLuint& ibo, const std::vector<Vec3>& pos,
+                                const std::vector<Vec3>& nrm, const std::vector<Color>& col,
+                                const std::vector<Vec2>& uv0, const std::vector<Vec2>& uv1,
+                                const std::vector<uint32_t>& idx) {
+    if (!vao) {
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(1, &vbo);
+        glGenBuffers(1, &ibo);
+    }
     std::vector<Vertex> verts(pos.size());
     for (size_t i = 0; i < pos.size(); ++i) {
         Vertex& v = verts[i];
@@ -143,8 +170,8 @@ GpuHandle GlesDevice::UploadMesh(const Mesh& mesh, GpuHandle existing) {
         std::memcpy(v.uv0, &a, sizeof v.uv0);
         std::memcpy(v.uv1, &b, sizeof v.uv1);
     }
-    glBindVertexArray(r->vao);
-    glBindBuffer(GL_ARRAY_BUFFER, r->vbo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(), GL_STATIC_DRAW);
     auto attrib = [](GLuint loc, int n, size_t offset) {
         glEnableVertexAttribArray(loc);
@@ -155,14 +182,47 @@ GpuHandle GlesDevice::UploadMesh(const Mesh& mesh, GpuHandle existing) {
     attrib(GlesProgram::VertexColor, 4, offsetof(Vertex, color));
     attrib(GlesProgram::Uv0, 2, offsetof(Vertex, uv0));
     attrib(GlesProgram::Uv1, 2, offsetof(Vertex, uv1));
-    const auto& tris = mesh.triangles();
-    std::vector<GLuint> idx(tris.begin(), tris.end());
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r->ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(GLuint)), idx.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
-    r->subMeshes = mesh.subMeshes();
-    ++uploads_[static_cast<int>(Kind::Mesh)];
-    return existing;
+}
+
+GlesDevice::TextGeometry* GlesDevice::Text(const TextMesh& text) {
+    if (!fontTried_) {
+        fontTried_ = true;
+        try {
+            font_ = std::make_unique<GlesFont>();
+            glGenTextures(1, &fontTexture_);
+            glBindTexture(GL_TEXTURE_2D, fontTexture_);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GlesFont::AtlasSize, GlesFont::AtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         font_->atlasRgba().data());
+            glGenerateMipmap(GL_TEXTURE_2D);
+            glBindTexture(GL_TEXTURE_2D, 0);
+        } catch (const GlesError& e) {
+            Log::Error(std::string(e.what()) + "; 3D text is drawn as boxes");
+        }
+    }
+    if (!font_) return nullptr;
+    const Color c = text.color();
+    const std::string key = text.text() + '\0' + std::to_string(text.lineHeight()) + ' ' + std::to_string(text.lineSpacing()) +
+                            ' ' + std::to_string(int(text.anchor())) + ' ' + std::to_string(int(text.alignment())) + ' ' +
+                            std::to_string(c.x) + ' ' + std::to_string(c.y) + ' ' + std::to_string(c.z) + ' ' +
+                            std::to_string(c.w);
+    auto& slot = texts_[&text];
+    if (!slot || slot->owner.get() != &text) {
+        if (slot) slot->Free();
+        slot = std::make_unique<TextGeometry>();
+        slot->owner = const_cast<TextMesh*>(&text);
+    }
+    if (slot->key != key) {
+        const auto layout = font_->LayOut(text.text(), text.lineHeight(), text.lineSpacing(), text.anchor(),
+                                          text.alignment(), c);
+        UploadGeometry(slot->vao, slot->vbo, slot->ibo, layout.positions, {}, layout.colors, layout.uvs, {},
+                       layout.indices);
+        slot->key = key;
+        slot->indexCount = static_cast<int>(layout.indices.size());
+    }
+    return slot.get();
 }
 
 GpuHandle GlesDevice::UploadTexture(const Texture2D& texture, GpuHandle existing) {
@@ -374,10 +434,21 @@ void GlesDevice::DrawView(const ViewDraw& view) {
 }
 
 void GlesDevice::Draw(const DrawItem& item, const Mat4& viewProjection) {
-    Resource* mesh = Find(item.mesh, Kind::Mesh);
-    if (!mesh || !item.material || item.subMesh < 0 || item.subMesh >= static_cast<int>(mesh->subMeshes.size())) return;
-    const auto& sub = mesh->subMeshes[item.subMesh];
-    if (sub.indexCount <= 0) return;
+    if (!item.material) return;
+    GLuint vao = 0;
+    int indexStart = 0, indexCount = 0;
+    TextGeometry* glyphs = item.text ? Text(*item.text) : nullptr;
+    if (glyphs) {
+        vao = glyphs->vao;
+        indexCount = glyphs->indexCount;
+    } else {
+        Resource* mesh = Find(item.mesh, Kind::Mesh);
+        if (!mesh || item.subMesh < 0 || item.subMesh >= static_cast<int>(mesh->subMeshes.size())) return;
+        vao = mesh->vao;
+        indexStart = mesh->subMeshes[item.subMesh].indexStart;
+        indexCount = mesh->subMeshes[item.subMesh].indexCount;
+    }
+    if (indexCount <= 0) return;
     const Material& mat = *item.material;
     const Shader* shader = mat.shader();
     const GlesShaderSource* src = nullptr;
@@ -427,6 +498,10 @@ void GlesDevice::Draw(const DrawItem& item, const Mat4& viewProjection) {
             glUniform3f(u.location, lightColor_.x, lightColor_.y, lightColor_.z);
         } else if (n == "_AmbientColor") {
             glUniform3f(u.location, ambient_.x, ambient_.y, ambient_.z);
+        } else if (u.type == GL_SAMPLER_2D && glyphs && n == "_MainTex") {
+            glActiveTexture(GL_TEXTURE0 + u.textureUnit);
+            glBindTexture(GL_TEXTURE_2D, fontTexture_);
+            glBindSampler(u.textureUnit, SamplerFor(static_cast<int>(TextureWrapMode::Clamp), static_cast<int>(FilterMode::Trilinear), true));
         } else if (u.type == GL_SAMPLER_2D) {
             const Texture* t = mat.GetTexture(n);
             const ShaderProperty* decl = shader ? shader->FindProperty(n) : nullptr;
@@ -449,9 +524,9 @@ void GlesDevice::Draw(const DrawItem& item, const Mat4& viewProjection) {
             glUniform1i(u.location, mat.GetInt(n));
         }
     }
-    glBindVertexArray(mesh->vao);
-    glDrawElements(GL_TRIANGLES, sub.indexCount, GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(static_cast<size_t>(sub.indexStart) * sizeof(GLuint)));
+    glBindVertexArray(vao);
+    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<size_t>(indexStart) * sizeof(GLuint)));
     ++drawCalls_;
 }
 
@@ -482,6 +557,15 @@ bool GlesDevice::ReadPixels(GpuHandle target, int targetWidth, int targetHeight,
 
 void GlesDevice::EndFrame() {
     platform_->MakeCurrent();
+    // Glyph geometry of texts that are gone.
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (it->second->owner) {
+            ++it;
+        } else {
+            it->second->Free();
+            it = texts_.erase(it);
+        }
+    }
     if (platform_->hasWindow() && backFbo_) {
         platform_->Present(backFbo_, backWidth_, backHeight_);
         windowOpen_ = platform_->PollEvents();

@@ -10,7 +10,9 @@
 
 namespace arbook {
 
+class GlesFont;
 class GlesProgram;
+class TextMesh;
 class Texture;
 struct GlesShaderSource;
 
@@ -51,10 +53,12 @@ public:
     int drawCalls() const { return drawCalls_; }
     // GL programs compiled so far (each shader once, on first use).
     int programCount() const { return static_cast<int>(programs_.size()); }
+    // 3D texts whose glyph geometry the device holds.
+    int textCount() const { return static_cast<int>(texts_.size()); }
 
 private:
     struct Resource;
-    struct Sampler;
+    struct TextGeometry;
     Resource* Find(GpuHandle h, Kind kind);
     const GlesProgram& Program(const std::string& shaderName, const GlesShaderSource*& source);
     void BindTarget(GpuHandle target, int width, int height);
@@ -63,12 +67,21 @@ private:
     uint32_t SamplerFor(int wrap, int filter, bool mips);
     uint32_t DefaultTexture(const std::string& which);
     void EnsureBackBuffer(int width, int height);
+    // The glyph quads of a 3D text, laid out with the real font; null without a font.
+    TextGeometry* Text(const TextMesh& text);
+    void UploadGeometry(uint32_t& vao, uint32_t& vbo, uint32_t& ibo, const std::vector<Vec3>& pos,
+                        const std::vector<Vec3>& nrm, const std::vector<Color>& col, const std::vector<Vec2>& uv0,
+                        const std::vector<Vec2>& uv1, const std::vector<uint32_t>& idx);
 
     std::unique_ptr<GlesPlatform> platform_;
     std::unordered_map<GpuHandle, std::unique_ptr<Resource>> resources_;
     std::unordered_map<std::string, std::unique_ptr<GlesProgram>> programs_;
     std::unordered_map<std::string, uint32_t> defaults_;
     std::unordered_map<int, uint32_t> samplers_;
+    std::unique_ptr<GlesFont> font_;
+    bool fontTried_ = false;
+    uint32_t fontTexture_ = 0;
+    std::unordered_map<const void*, std::unique_ptr<TextGeometry>> texts_;
     GpuHandle next_ = 1;
     int uploads_[3] = {0, 0, 0};
     int drawCalls_ = 0;
