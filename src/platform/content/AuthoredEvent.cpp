@@ -114,7 +114,7 @@ void FieldCodec<AuthoredEvent>::Read(const Json& j, AuthoredEvent& out, ReadCont
             ReadContext::Scope k(ctx, "method");
             const TypeInfo* ti = TypeRegistry::FindFor(*call.target.get());
             ctx.Fail("no operation '" + call.method + "' on " + (ti ? ti->name : TypeDisplayName(typeid(*call.target.get()))) +
-                     " '" + call.target->name() + "'");
+                     " '" + TypeRegistry::DisplayName(*call.target.get()) + "'");
         }
         if (m->arity != call.args.size()) {
             ReadContext::Scope k(ctx, "args");

@@ -44,6 +44,11 @@ struct CallableTraits<R (L::*)(Self, A...)> {
 
 }  // namespace detail
 
+// Names a type as a value, for `t.Base(typeOf<B>)`: inside the registration's generic lambda
+// `t.Base<B>()` would need the `template` keyword.
+template <class T> struct TypeTag {};
+template <class T> inline constexpr TypeTag<T> typeOf{};
+
 template <class C>
 class TypeBuilder {
 public:
@@ -100,10 +105,10 @@ public:
         return AddMethodTuple(std::move(name), std::move(fn), static_cast<Args*>(nullptr));
     }
 
-    // Inherit the fields and operations of a registered base class.
+    // Inherit the fields and operations of a registered base class: `t.Base(typeOf<B>)`.
     template <class B>
         requires std::is_base_of_v<B, C>
-    TypeBuilder& Base() {
+    TypeBuilder& Base(TypeTag<B> = {}) {
         info_.bases.push_back(BaseInfo{typeid(B), [](void* p) -> void* { return static_cast<B*>(static_cast<C*>(p)); }});
         return *this;
     }

@@ -44,6 +44,8 @@ std::string NameOf(const Object& o) {
 
 }  // namespace
 
+std::string TypeRegistry::DisplayName(const Object& object) { return NameOf(object); }
+
 std::string TypeRegistry::ShortName(std::string_view qualified) {
     auto pos = qualified.rfind("::");
     return std::string(pos == std::string_view::npos ? qualified : qualified.substr(pos + 2));

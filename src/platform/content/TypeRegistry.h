@@ -5,7 +5,7 @@
 //   ARBOOK_REGISTER_COMPONENT(GazeReticle, [](auto& t) {
 //       t.Field("fillTime", &GazeReticle::fillTime);
 //       t.Method("Reset", &GazeReticle::Reset);
-//       t.Base<InteractiveItem>();
+//       t.Base(typeOf<InteractiveItem>);    // inherit a registered base's fields and operations
 //   });
 //   ARBOOK_REGISTER_ENUM(EaseType, {{"Linear", EaseType::Linear}, {"OutBack", EaseType::OutBack}});
 //   ARBOOK_REGISTER_DATA_ASSET(ExperimentList, [](auto& t) { t.Field("experiments", &ExperimentList::experiments); });
@@ -121,6 +121,8 @@ public:
     static void* AsType(const TypeInfo& info, Object& object) { return info.fromObject ? info.fromObject(&object) : nullptr; }
 
     static std::string ShortName(std::string_view qualified);
+    // An object's name for messages: a component shows its scene object's name.
+    static std::string DisplayName(const Object& object);
 
 private:
     template <class C>

@@ -1,0 +1,272 @@
+// arbook play BOOK: runs a book headless for a number of deterministic frames.
+//
+// Options that later backends need (--tracker, --camera, --audio-out, --record, --cloud,
+// --window, --no-render ...) go in AddPlayOptions and hook into the PlaySession: before the first
+// frame (set a backend up), before and after each frame (feed or record), and at the end.
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Commands.h"
+#include "platform/content/Book.h"
+#include "platform/content/ContentError.h"
+#include "platform/content/SceneManager.h"
+#include "platform/core/Application.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Screen.h"
+#include "platform/core/Time.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace arbook::cli {
+
+namespace {
+
+// One frame's entry of the --input script. Touches last for that frame only; the gyroscope keeps
+// its last attitude; focus and pause are events raised before the frame.
+struct FrameInput {
+    std::vector<Touch> touches;
+    bool hasGyro = false;
+    Quaternion gyro{1, 0, 0, 0};
+    int focus = -1;  // -1: no change
+    int pause = -1;
+};
+
+struct PlaySession {
+    // Options.
+    std::string bookPath;
+    std::string scene;
+    long frames = 0;
+    double seconds = 0;
+    double dt = 1.0 / 60.0;
+    std::string inputPath;
+    std::string logPath;
+    std::string dataDir;
+    std::string size = "1280x720";
+    bool verbose = false;
+
+    // Run state.
+    std::shared_ptr<Book> book;
+    std::unique_ptr<Engine> engine;
+    std::map<long, FrameInput> input;
+    long framesRun = 0;
+    int scenesLoaded = 0;
+    int errorsLogged = 0;
+
+    // Hooks for options; a hook that throws ends the run with exit 1 and its message.
+    std::vector<std::function<void(PlaySession&)>> beforeFirstFrame;
+    std::vector<std::function<void(PlaySession&, long frame)>> beforeFrame;
+    std::vector<std::function<void(PlaySession&, long frame)>> afterFrame;
+    std::vector<std::function<void(PlaySession&)>> atEnd;
+};
+
+class ErrorCounter : public LogSink {
+public:
+    explicit ErrorCounter(int& count) : count_(count) {}
+    void Write(const LogEntry& e) override {
+        if (e.level == LogLevel::Error) ++count_;
+    }
+
+private:
+    int& count_;
+};
+
+void AddPlayOptions(CLI::App& app, PlaySession& s) {
+    app.add_option("book", s.bookPath, "Book folder (with project.json)")->required();
+    app.add_option("--scene", s.scene, "Scene to start in (name or path); default: the book's start scene");
+    auto* frames = app.add_option("--frames", s.frames, "Frames to run (default 300)")->check(CLI::PositiveNumber);
+    app.add_option("--seconds", s.seconds, "Seconds of engine time to run")->check(CLI::PositiveNumber)->excludes(frames);
+    app.add_option("--dt", s.dt, "Fixed frame time in seconds (default 1/60)")->check(CLI::PositiveNumber);
+    app.add_option("--input", s.inputPath, "JSON script of per-frame input (touches, gyroscope, focus, pause)");
+    app.add_option("--log", s.logPath, "Write the log as JSON lines to this file");
+    app.add_option("--data", s.dataDir, "Persistent data folder (default out/<book>/persist)");
+    app.add_option("--size", s.size, "Screen size WxH (default 1280x720)");
+    app.add_flag("--verbose", s.verbose, "Print information lines on stderr too");
+}
+
+TouchPhase ParsePhase(const std::string& p, const std::string& file, const std::string& at) {
+    static const std::map<std::string, TouchPhase> phases = {{"Began", TouchPhase::Began},
+                                                             {"Moved", TouchPhase::Moved},
+                                                             {"Stationary", TouchPhase::Stationary},
+                                                             {"Ended", TouchPhase::Ended},
+                                                             {"Canceled", TouchPhase::Canceled}};
+    auto it = phases.find(p);
+    if (it == phases.end()) throw ContentError(file, at, "unknown touch phase '" + p + "' (Began, Moved, Stationary, Ended, Canceled)");
+    return it->second;
+}
+
+Vec2 ReadVec2(const json& j, const std::string& file, const std::string& at) {
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
+        throw ContentError(file, at, "expected [x, y]");
+    return {j[0].get<float>(), j[1].get<float>()};
+}
+
+// {"frames": [{"frame": 1, "touches": [{"id": 0, "position": [x, y], "phase": "Began"}],
+//              "gyro": [x, y, z] (Euler degrees) or [x, y, z, w], "focus": false, "pause": true}]}
+std::map<long, FrameInput> ReadInputScript(const std::string& path) {
+    const std::string file = path;
+    json doc = ReadJsonFile(path, file);
+    if (!doc.is_object() || !doc.contains("frames") || !doc["frames"].is_array())
+        throw ContentError(file, "$", "expected {\"frames\": [...]}");
+    std::map<long, FrameInput> out;
+    std::map<int, Vec2> lastPosition;
+    for (size_t i = 0; i < doc["frames"].size(); ++i) {
+        const json& f = doc["frames"][i];
+        std::string at = "$.frames[" + std::to_string(i) + "]";
+        if (!f.is_object()) throw ContentError(file, at, "expected an object");
+        for (auto it = f.begin(); it != f.end(); ++it)
+            if (it.key() != "frame" && it.key() != "touches" && it.key() != "gyro" && it.key() != "focus" && it.key() != "pause")
+                throw ContentError(file, at + "." + it.key(), "unknown key (frame, touches, gyro, focus, pause)");
+        if (!f.contains("frame") || !f["frame"].is_number_integer() || f["frame"].get<long>() < 1)
+            throw ContentError(file, at + ".frame", "expected a frame number from 1");
+        FrameInput& in = out[f["frame"].get<long>()];
+        if (f.contains("touches")) {
+            if (!f["touches"].is_array()) throw ContentError(file, at + ".touches", "expected an array");
+            for (size_t t = 0; t < f["touches"].size(); ++t) {
+                const json& tj = f["touches"][t];
+                std::string tat = at + ".touches[" + std::to_string(t) + "]";
+                if (!tj.is_object() || !tj.contains("position")) throw ContentError(file, tat, "expected {\"id\", \"position\", \"phase\"}");
+                Touch touch;
+                touch.fingerId = tj.value("id", 0);
+                touch.position = ReadVec2(tj["position"], file, tat + ".position");
+                touch.phase = ParsePhase(tj.value("phase", std::string("Began")), file, tat + ".phase");
+                auto last = lastPosition.find(touch.fingerId);
+                touch.deltaPosition = last == lastPosition.end() || touch.phase == TouchPhase::Began ? Vec2(0) : touch.position - last->second;
+                lastPosition[touch.fingerId] = touch.position;
+                in.touches.push_back(touch);
+            }
+        }
+        if (f.contains("gyro")) {
+            const json& g = f["gyro"];
+            bool numbers = g.is_array() && std::all_of(g.begin(), g.end(), [](const json& v) { return v.is_number(); });
+            if (numbers && g.size() == 3) {
+                in.gyro = Quat::Euler(g[0].get<float>(), g[1].get<float>(), g[2].get<float>());
+            } else if (numbers && g.size() == 4) {
+                in.gyro = glm::normalize(Quaternion(g[3].get<float>(), g[0].get<float>(), g[1].get<float>(), g[2].get<float>()));
+            } else {
+                throw ContentError(file, at + ".gyro", "expected Euler angles [x, y, z] or a quaternion [x, y, z, w]");
+            }
+            in.hasGyro = true;
+        }
+        for (const char* key : {"focus", "pause"})
+            if (f.contains(key)) {
+                if (!f[key].is_boolean()) throw ContentError(file, at + "." + key, "expected a boolean");
+                (std::string(key) == "focus" ? in.focus : in.pause) = f[key].get<bool>() ? 1 : 0;
+            }
+    }
+    return out;
+}
+
+void ApplyInput(PlaySession& s, long frame) {
+    auto it = s.input.find(frame);
+    if (it == s.input.end()) {
+        Input::SetTouches({});
+        return;
+    }
+    const FrameInput& in = it->second;
+    Input::SetTouches(in.touches);
+    if (in.hasGyro) Input::SetGyroAttitude(in.gyro);
+    if (in.focus >= 0) s.engine->SetApplicationFocus(in.focus == 1);
+    if (in.pause >= 0) s.engine->SetApplicationPause(in.pause == 1);
+}
+
+int RunPlay(PlaySession& s) {
+    int w = 0, h = 0;
+    if (std::sscanf(s.size.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) {
+        std::fprintf(stderr, "arbook play: --size expects WxH, got '%s'\n", s.size.c_str());
+        return kExitUsage;
+    }
+    try {
+        s.book = Book::Open(s.bookPath);
+        if (!s.inputPath.empty()) s.input = ReadInputScript(s.inputPath);
+    } catch (const ContentError& e) {
+        std::fprintf(stderr, "arbook play: %s\n", e.what());
+        return kExitBadInput;
+    }
+    if (s.book->scenes().empty() && s.scene.empty()) {
+        std::fprintf(stderr, "arbook play: %s has no scenes in its build list\n", s.bookPath.c_str());
+        return kExitBadInput;
+    }
+
+    Log::SetStderr(true, s.verbose ? LogLevel::Info : LogLevel::Warning);
+    std::vector<int> sinks;
+    if (!s.logPath.empty()) {
+        if (auto parent = fs::path(s.logPath).parent_path(); !parent.empty()) fs::create_directories(parent);
+        sinks.push_back(Log::AddSink(std::make_shared<JsonLinesLogSink>(s.logPath)));
+    }
+    sinks.push_back(Log::AddSink(std::make_shared<ErrorCounter>(s.errorsLogged)));
+    struct SinkGuard {
+        std::vector<int>& ids;
+        ~SinkGuard() {
+            for (int id : ids) Log::RemoveSink(id);
+        }
+    } sinkGuard{sinks};
+
+    Application::Reset();
+    Input::Reset();
+    Screen::Reset();
+    Screen::SetResolution(w, h);
+    Application::set_persistentDataPath(s.dataDir.empty() ? "out/" + fs::path(s.book->root()).filename().string() + "/persist"
+                                                          : s.dataDir);
+    Application::set_streamingAssetsPath(s.book->packagedPath());
+
+    s.engine = std::make_unique<Engine>();
+    SceneManager::OpenBook(s.book);
+    SceneManager::AddSceneLoadedListener([&s](Scene& scene, LoadSceneMode) {
+        ++s.scenesLoaded;
+        Log::Info("Scene loaded: " + scene.name());
+    });
+    SceneManager::AddSceneUnloadedListener([](const UnloadedScene& scene) { Log::Info("Scene unloaded: " + scene.name); });
+
+    const std::string start = s.scene.empty() ? s.book->scenes()[s.book->startScene()].name : s.scene;
+    if (!SceneManager::LoadScene(start)) {
+        std::fprintf(stderr, "arbook play: the scene '%s' did not load (see the log)\n", start.c_str());
+        s.engine.reset();
+        return kExitBadInput;
+    }
+
+    long frames = s.seconds > 0 ? static_cast<long>(std::ceil(s.seconds / s.dt - 1e-9)) : (s.frames > 0 ? s.frames : 300);
+    try {
+        for (auto& hook : s.beforeFirstFrame) hook(s);
+        for (long f = 1; f <= frames && !Application::quitRequested(); ++f) {
+            for (auto& hook : s.beforeFrame) hook(s, f);
+            ApplyInput(s, f);
+            s.engine->Step(s.dt);
+            ++s.framesRun;
+            for (auto& hook : s.afterFrame) hook(s, f);
+        }
+        for (auto& hook : s.atEnd) hook(s);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "arbook play: %s\n", e.what());
+        s.engine.reset();
+        return kExitBadInput;
+    }
+    const double seconds = Time::timeAsDouble();
+    s.engine.reset();
+    std::printf("play: %ld frames (%.2f s) of %s, %d scene(s) loaded, %d error(s) logged%s\n", s.framesRun, seconds,
+                s.book->name().c_str(), s.scenesLoaded, s.errorsLogged, Application::quitRequested() ? ", quit requested" : "");
+    return kExitOk;
+}
+
+const CommandRegistrar registrar("play", [](CLI::App& app) -> std::function<int()> {
+    app.description("Run a book headless for a number of fixed-dt frames and print a summary");
+    auto session = std::make_shared<PlaySession>();
+    AddPlayOptions(app, *session);
+    return [session] { return RunPlay(*session); };
+});
+
+}  // namespace
+
+}  // namespace arbook::cli
