@@ -1,0 +1,125 @@
+#include "platform/media/record/RenderOutput.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+
+#include "RecordFixtures.h"
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Screen.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/gles/GlesError.h"
+
+namespace arbook {
+namespace {
+
+using test::ScratchFolder;
+
+class RenderOutputTest : public ::testing::Test {
+protected:
+    ~RenderOutputTest() override {
+        Graphics::SetDevice(nullptr);
+        Screen::Reset();
+    }
+};
+
+TEST_F(RenderOutputTest, NoRenderInstallsTheNullDeviceAtTheAskedSize) {
+    auto out = RenderOutput::Start({.noRender = true, .width = 320, .height = 200});
+    EXPECT_EQ(Graphics::device().name(), "null");
+    EXPECT_EQ(out->description(), "null");
+    EXPECT_EQ(Screen::width(), 320);
+    EXPECT_EQ(Screen::height(), 200);
+    EXPECT_TRUE(out->windowOpen());
+}
+
+TEST_F(RenderOutputTest, OptionsThatNeedPixelsAreRefusedWithoutRendering) {
+    RenderOutputOptions record{.noRender = true};
+    record.record.target = "out.mp4";
+    RenderOutputOptions shot{.noRender = true};
+    shot.record.screenshots = {{1, "a.png"}};
+    const RenderOutputOptions window{.noRender = true, .window = true};
+    for (const auto& o : {record, shot, window}) {
+        try {
+            RenderOutput::Start(o);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("--no-render"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(Graphics::device().name(), "null");
+}
+
+TEST_F(RenderOutputTest, HeadlessRunRecordsEveryFrameAndTheScreenshotsFrame) {
+    ScratchFolder dir;
+    RenderOutputOptions o{.width = 32, .height = 24};
+    o.record.target = dir.File("frames") + "/";
+    o.record.screenshots = {{2, dir.File("second.png")}};
+    o.record.progress = false;
+    auto out = RenderOutput::Start(o);
+    EXPECT_EQ(out->description().rfind("gles: ", 0), 0u) << out->description();
+    {
+        Engine engine;
+        Scene& scene = engine.CreateScene("Rec");
+        auto* cam = SceneObject::Create(scene, "Main Camera")->AddComponent<Camera>();
+        cam->clearFlags = CameraClearFlags::SolidColor;
+        for (long f = 1; f <= 3; ++f) {
+            cam->backgroundColor = f == 2 ? Colors::green : Colors::red;
+            engine.Step(1.0 / 60.0);
+            out->AfterFrame(f);
+        }
+    }
+    out->Finish();
+    for (const char* name : {"frame_000000.png", "frame_000001.png", "frame_000002.png"})
+        EXPECT_TRUE(std::filesystem::exists(dir.File("frames") + "/" + name)) << name;
+    int w = 0, h = 0, n = 0;
+    uint8_t* px = stbi_load(dir.File("second.png").c_str(), &w, &h, &n, 4);
+    ASSERT_NE(px, nullptr);
+    EXPECT_EQ(w, 32);
+    EXPECT_EQ(h, 24);
+    EXPECT_EQ(px[0], 0);
+    EXPECT_EQ(px[1], 255);  // the second frame was the green one
+    stbi_image_free(px);
+}
+
+// Runs the body with environment variables changed, and puts them back.
+class EnvScope {
+public:
+    void Set(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~EnvScope() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+            if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
+            else unsetenv(it->first.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(RenderOutputTest, WindowWithoutADisplayFailsWithAClearMessage) {
+    EnvScope env;
+    env.Set("DISPLAY", nullptr);
+    env.Set("WAYLAND_DISPLAY", nullptr);
+    env.Set("SDL_VIDEODRIVER", "x11");
+    try {
+        RenderOutput::Start({.window = true, .width = 64, .height = 64});
+        FAIL() << "opened a window without a display";
+    } catch (const GlesError& e) {
+        const std::string m = e.what();
+        EXPECT_EQ(m.rfind("cannot open a window with OpenGL ES 3: ", 0), 0u) << m;
+        EXPECT_NE(m.find("use --no-render to run without drawing"), std::string::npos) << m;
+    }
+}
+
+}  // namespace
+}  // namespace arbook
