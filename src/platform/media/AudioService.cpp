@@ -201,8 +201,19 @@ void AudioService::PlaceListener() {
     mixer_->SetListener(t->position(), t->right());
 }
 
+double AudioService::FrameSeconds() {
+    // Sound runs on unscaled time. The engine hands that out only as a float, whose rounding
+    // would add up over a long run; the double engine time gives the same step exactly whenever
+    // the two agree (time scale 1), so that is used when it does.
+    double dt = Time::unscaledDeltaTime();
+    const double now = Time::timeAsDouble();
+    if (lastEngineTime_ >= 0 && std::abs((now - lastEngineTime_) - dt) < 1e-6) dt = now - lastEngineTime_;
+    lastEngineTime_ = now;
+    return dt;
+}
+
 void AudioService::Advance() {
-    const double dt = Time::unscaledDeltaTime();
+    const double dt = FrameSeconds();
     if (dt <= 0) return;
     FollowTransforms();
     PlaceListener();

@@ -72,6 +72,7 @@ public:
 
 private:
     void Advance();
+    double FrameSeconds();
     void SetOutput(std::unique_ptr<AudioOutput> output);
     void FollowTransforms();
     void PlaceListener();
@@ -83,6 +84,7 @@ private:
     std::unique_ptr<AudioOutput> output_;
     OfflineAudioOutput* offline_ = nullptr;
     double elapsed_ = 0.0;
+    double lastEngineTime_ = -1.0;
     int64_t rendered_ = 0;
     std::vector<float> block_;
     std::vector<std::pair<VoiceId, Ref<Transform>>> attached_;

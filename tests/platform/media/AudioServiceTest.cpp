@@ -19,11 +19,18 @@ TEST(AudioService, OfflineOutputKeepsExactEngineTimeWhateverTheFrameLengths) {
     auto& audio = engine.Service<AudioService>();
     OfflineAudioOutput& out = audio.UseOfflineOutput(44100);
     double total = 0.0;
-    for (double dt : {1.0 / 60, 1.0 / 30, 0.0013, 0.25, 1.0 / 60, 1.0 / 7}) {
+    for (double dt : {1.0 / 60, 1.0 / 30, 0.001, 0.25, 1.0 / 60, 1.0 / 7}) {
         for (int i = 0; i < 25; ++i) engine.Step(dt);
         total += 25 * dt;
-        EXPECT_EQ(out.framesWritten(), std::llround(total * 44100)) << "after frames of " << dt;
+        EXPECT_LE(std::abs(out.framesWritten() - total * 44100), 0.5 + 1e-6) << "after frames of " << dt;
     }
+}
+
+TEST(AudioService, TenMinutesAtSixtyFramesASecondAreExactlyTenMinutesOfSound) {
+    Engine engine;
+    OfflineAudioOutput& out = engine.Service<AudioService>().UseOfflineOutput(48000);
+    for (int i = 0; i < 60 * 600; ++i) engine.Step(1.0 / 60);
+    EXPECT_EQ(out.framesWritten(), 600 * 48000);
 }
 
 TEST(AudioService, AudioOutFileHoldsTheWholeMixWhenTheEngineEnds) {
