@@ -131,6 +131,21 @@ TEST(AudioManager, PitchOfAPlayingInstanceSetsHowFastItPlays) {
     EXPECT_FALSE(AudioManager::IsPlaying("Ding"));
 }
 
+TEST(AudioManager, StoppingOneInstanceLeavesTheItemsOtherInstancesPlaying) {
+    AudioWorld w;
+    w.Add(MakeItem("Ding", ConstantClip(1.0, 0.25f)));
+    AudioInstance first = AudioManager::Play("Ding");
+    AudioInstance second = AudioManager::Play("Ding");
+    w.Step(3);
+    first.Stop();
+    EXPECT_FALSE(first.IsPlaying());
+    EXPECT_TRUE(second.IsPlaying());
+    EXPECT_TRUE(AudioManager::IsPlaying("Ding"));
+    w.Step(3);
+    EXPECT_FLOAT_EQ(w.Left(0.04), 0.5f);
+    EXPECT_FLOAT_EQ(w.Left(0.09), 0.25f);
+}
+
 TEST(AudioManager, LookupGivesTheItemAndItsFirstSubItemsClipLength) {
     AudioWorld w;
     auto item = MakeItem("guide", ConstantClip(1.25));
