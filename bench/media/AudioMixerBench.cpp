@@ -1,9 +1,8 @@
 // Mixing cost: one engine second (48000 stereo frames) of N voices, and the peer, SDL's own
 // mixer (SDL_MixAudioFormat), on the case it can do (same rate, no pitch, no pan), with the ratio.
 
-#include <benchmark/benchmark.h>
-
 #include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
@@ -68,7 +67,10 @@ void BM_MixerOneSecond(benchmark::State& state) {
     for (auto _ : state) state.SetIterationTime(MixOneSecond(voices, state.range(1) != 0));
     state.counters["realtime_x"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_MixerOneSecond)->ArgsProduct({{1, 16, 64}, {0, 1}})->ArgNames({"voices", "resample_pan"})->UseManualTime();
+BENCHMARK(BM_MixerOneSecond)
+    ->ArgsProduct({{1, 16, 64}, {0, 1}})
+    ->ArgNames({"voices", "resample_pan"})
+    ->UseManualTime();
 
 void BM_PeerSdlMixOneSecond(benchmark::State& state) {
     const int voices = static_cast<int>(state.range(0));

@@ -5,12 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/media/AudioDecoder.h"
 
@@ -44,7 +43,8 @@ class Fields {
 public:
     Fields(const json& object, std::string where, std::set<std::string> known)
         : object_(object), where_(std::move(where)) {
-        if (!object.is_object()) throw CatalogueError(where_ + ": must be an object, not " + TypeName(object));
+        if (!object.is_object())
+            throw CatalogueError(where_ + ": must be an object, not " + TypeName(object));
         for (auto it = object.begin(); it != object.end(); ++it)
             if (!known.count(it.key())) throw CatalogueError(where_ + ": unknown field " + Quote(it.key()));
     }
@@ -100,7 +100,8 @@ private:
         return s.str();
     }
     CatalogueError Wrong(const char* field, const char* want, const json& got) const {
-        return CatalogueError(where_ + ": field " + Quote(field) + " must be " + want + ", not " + TypeName(got));
+        return CatalogueError(where_ + ": field " + Quote(field) + " must be " + want + ", not " +
+                              TypeName(got));
     }
 
     const json& object_;
@@ -112,12 +113,14 @@ AudioPickMode ParsePick(const Fields& f) {
     if (p == "sequence") return AudioPickMode::Sequence;
     if (p == "random") return AudioPickMode::Random;
     if (p == "all") return AudioPickMode::All;
-    throw CatalogueError(f.where() + ": field \"pick\" must be \"sequence\", \"random\" or \"all\", not " + Quote(p));
+    throw CatalogueError(f.where() + ": field \"pick\" must be \"sequence\", \"random\" or \"all\", not " +
+                         Quote(p));
 }
 
 class Loader {
 public:
-    explicit Loader(std::string path) : path_(std::move(path)), folder_(std::filesystem::path(path_).parent_path()) {}
+    explicit Loader(std::string path)
+        : path_(std::move(path)), folder_(std::filesystem::path(path_).parent_path()) {}
 
     std::unique_ptr<AudioCatalogue> Run() {
         const json root = Parse();
@@ -157,8 +160,9 @@ private:
             if (it != entry.end() && it->is_string() && !it->get<std::string>().empty())
                 where = "item " + Quote(it->get<std::string>());
         }
-        Fields f(entry, where,
-                 {"id", "volume", "pitch", "loop", "spatial", "minDistance", "maxDistance", "pick", "subItems"});
+        Fields f(
+            entry, where,
+            {"id", "volume", "pitch", "loop", "spatial", "minDistance", "maxDistance", "pick", "subItems"});
         auto item = std::make_shared<AudioItem>(f.String("id", true));
         item->set_volume(f.Number("volume", 1.0f, 0.0f));
         item->set_pitch(f.Number("pitch", 1.0f, 0.0f, true));
@@ -172,7 +176,8 @@ private:
         const json& subs = f.List("subItems");
         if (subs.empty()) throw CatalogueError(where + ": field \"subItems\" must list at least one clip");
         for (size_t s = 0; s < subs.size(); ++s)
-            item->subItems().push_back(ParseSubItem(subs[s], where + ": subItems[" + std::to_string(s) + "]", where));
+            item->subItems().push_back(
+                ParseSubItem(subs[s], where + ": subItems[" + std::to_string(s) + "]", where));
         return item;
     }
 
@@ -207,8 +212,10 @@ private:
 
         std::map<std::string, std::string> errors;
         for (size_t i = 0; i < order_.size(); ++i) {
-            if (results[i].clip) decoded_[order_[i]] = std::move(results[i].clip);
-            else errors[order_[i]] = results[i].error;
+            if (results[i].clip)
+                decoded_[order_[i]] = std::move(results[i].clip);
+            else
+                errors[order_[i]] = results[i].error;
         }
         for (const Use& use : uses_)
             if (auto e = errors.find(use.full); e != errors.end())

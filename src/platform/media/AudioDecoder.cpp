@@ -75,7 +75,8 @@ private:
         codec_->flags2 |= AV_CODEC_FLAG2_SKIP_MANUAL;
         if (int r = avcodec_open2(codec_.get(), codec, nullptr); r < 0)
             return "cannot open the " + std::string(codec->name) + " decoder (" + AvError(r) + ")";
-        if (codec_->sample_rate <= 0 || codec_->ch_layout.nb_channels <= 0) return "no sample rate or channels";
+        if (codec_->sample_rate <= 0 || codec_->ch_layout.nb_channels <= 0)
+            return "no sample rate or channels";
         return {};
     }
 
@@ -115,8 +116,9 @@ private:
         const size_t at = data.size();
         data.resize(at + static_cast<size_t>(capacity) * samples_->channels);
         uint8_t* outPlanes[1] = {reinterpret_cast<uint8_t*>(data.data() + at)};
-        const int got = swr_convert(swr_.get(), outPlanes, capacity,
-                                    frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr, inFrames);
+        const int got =
+            swr_convert(swr_.get(), outPlanes, capacity,
+                        frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr, inFrames);
         if (got < 0) return "cannot convert the samples (" + AvError(got) + ")";
         data.resize(at + static_cast<size_t>(got) * samples_->channels);
         samples_->frames += got;
@@ -169,7 +171,8 @@ private:
         const int64_t begin = std::min<int64_t>(skipStart_, total);
         int64_t end = std::max<int64_t>(begin, total - skipEnd_);
         const AVStream* st = format_->streams[stream_];
-        if (std::string(format_->iformat->name) == "ogg" && st->duration > 0 && st->duration != AV_NOPTS_VALUE) {
+        if (std::string(format_->iformat->name) == "ogg" && st->duration > 0 &&
+            st->duration != AV_NOPTS_VALUE) {
             const int64_t exact = av_rescale_q(st->duration, st->time_base, AVRational{1, rate_});
             end = std::min(total, begin + exact);
         }

@@ -15,7 +15,8 @@ std::vector<size_t> AudioItem::NextPick() {
         }
         case AudioPickMode::Random: {
             size_t i = static_cast<size_t>(Random::Range(0, static_cast<int>(n)));
-            if (n > 1 && static_cast<long>(i) == last_) i = (i + 1 + static_cast<size_t>(Random::Range(0, static_cast<int>(n) - 1))) % n;
+            if (n > 1 && static_cast<long>(i) == last_)
+                i = (i + 1 + static_cast<size_t>(Random::Range(0, static_cast<int>(n) - 1))) % n;
             last_ = static_cast<long>(i);
             return {i};
         }

@@ -125,8 +125,8 @@ double AudioMixer::time(VoiceId id) const {
 
 void AudioMixer::set_time(VoiceId id, double seconds) {
     if (Voice* v = Find(id))
-        v->position = std::clamp(seconds * v->s.samples->frequency, 0.0,
-                                 static_cast<double>(v->s.samples->frames - 1));
+        v->position =
+            std::clamp(seconds * v->s.samples->frequency, 0.0, static_cast<double>(v->s.samples->frames - 1));
 }
 
 void AudioMixer::SetListener(const Vec3& position, const Vec3& right) {

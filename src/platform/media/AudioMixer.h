@@ -17,18 +17,18 @@ using VoiceId = uint64_t;
 
 struct VoiceSettings {
     std::shared_ptr<const AudioSamples> samples;
-    const void* owner = nullptr;      // the item or source that started it, for group queries
-    int group = 0;                    // the kind of player (library items, audio sources)
-    float volume = 1.0f;              // the instance's own volume
-    float pitch = 1.0f;               // playback rate; 2 plays an octave up in half the time
+    const void* owner = nullptr;  // the item or source that started it, for group queries
+    int group = 0;                // the kind of player (library items, audio sources)
+    float volume = 1.0f;          // the instance's own volume
+    float pitch = 1.0f;           // playback rate; 2 plays an octave up in half the time
     bool loop = false;
     double startSeconds = 0.0;        // position in the clip to start from
     double delaySeconds = 0.0;        // silence before the start
     std::function<float()> liveGain;  // read once a block: a setting that may change while playing
     bool spatial = false;
     Vec3 position{0};
-    float minDistance = 1.0f;         // full volume up to here
-    float maxDistance = 500.0f;       // attenuation stops here
+    float minDistance = 1.0f;    // full volume up to here
+    float maxDistance = 500.0f;  // attenuation stops here
 };
 
 class AudioMixer {
@@ -74,10 +74,10 @@ private:
     struct Voice {
         VoiceId id;
         VoiceSettings s;
-        double position = 0.0;   // in source frames
+        double position = 0.0;  // in source frames
         int64_t delayFrames = 0;
         float fadeGain = 1.0f;
-        float fadeStep = 0.0f;   // per output frame, while stopping
+        float fadeStep = 0.0f;  // per output frame, while stopping
         bool stopping = false;
         float lastLeft = -1.0f;  // gains of the previous block, to ramp changes (no zipper noise)
         float lastRight = -1.0f;

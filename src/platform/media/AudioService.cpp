@@ -43,7 +43,9 @@ private:
 }  // namespace
 
 AudioService::AudioService(Engine& engine)
-    : engine_(engine), mixer_(std::make_shared<AudioMixer>()), catalogue_(std::make_unique<AudioCatalogue>()) {
+    : engine_(engine),
+      mixer_(std::make_shared<AudioMixer>()),
+      catalogue_(std::make_unique<AudioCatalogue>()) {
     block_.resize(static_cast<size_t>(kBlockFrames) * AudioMixer::kChannels);
     SetOutput(std::make_unique<OfflineAudioOutput>());
     hook_ = engine_.AddPhaseHook(FramePhase::Advance, [this] { Advance(); });
@@ -122,9 +124,7 @@ bool AudioService::WriteAudioOutFile() {
     return false;
 }
 
-double AudioService::mixedSeconds() const {
-    return static_cast<double>(rendered_) / output_->sampleRate();
-}
+double AudioService::mixedSeconds() const { return static_cast<double>(rendered_) / output_->sampleRate(); }
 
 AudioInstance AudioService::PlayItem(const std::shared_ptr<AudioItem>& item, const Vec3* position,
                                      Transform* attachTo) {
@@ -142,8 +142,10 @@ AudioInstance AudioService::PlayItem(const std::shared_ptr<AudioItem>& item, con
         s.loop = item->loop();
         s.liveGain = [item] { return item->volume(); };
         s.spatial = item->spatial() && (position || attachTo);
-        if (attachTo) s.position = attachTo->position();
-        else if (position) s.position = *position;
+        if (attachTo)
+            s.position = attachTo->position();
+        else if (position)
+            s.position = *position;
         s.minDistance = item->minDistance();
         s.maxDistance = item->maxDistance();
         if (VoiceId v = mixer_->Play(std::move(s))) {
@@ -222,7 +224,8 @@ void AudioService::Advance() {
     while (rendered_ < target) {
         const int frames = static_cast<int>(std::min<int64_t>(kBlockFrames, target - rendered_));
         mixer_->Render(block_.data(), frames);
-        output_->Write(std::span<const float>(block_.data(), static_cast<size_t>(frames) * AudioMixer::kChannels));
+        output_->Write(
+            std::span<const float>(block_.data(), static_cast<size_t>(frames) * AudioMixer::kChannels));
         rendered_ += frames;
     }
 }

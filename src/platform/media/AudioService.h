@@ -55,8 +55,7 @@ public:
 
     // Library playback. `position` places a spatial item; `attachTo` makes it follow a
     // transform and end with it.
-    AudioInstance PlayItem(const std::shared_ptr<AudioItem>& item, const Vec3* position,
-                           Transform* attachTo);
+    AudioInstance PlayItem(const std::shared_ptr<AudioItem>& item, const Vec3* position, Transform* attachTo);
     bool IsPlaying(const std::string& id) const;
     void Stop(const std::string& id, float fadeOut);
     void StopAll(float fadeOut);

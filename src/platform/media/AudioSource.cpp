@@ -102,8 +102,10 @@ float AudioSource::time() const {
 
 void AudioSource::set_time(float seconds) {
     auto* m = Mixer();
-    if (m && m->IsSounding(voice_)) m->set_time(voice_, seconds);
-    else startTime_ = std::max(0.0f, seconds);
+    if (m && m->IsSounding(voice_))
+        m->set_time(voice_, seconds);
+    else
+        startTime_ = std::max(0.0f, seconds);
 }
 
 void AudioSource::OnEnable() {

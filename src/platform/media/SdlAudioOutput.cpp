@@ -1,8 +1,8 @@
 #include "platform/media/SdlAudioOutput.h"
 
-#include <vector>
-
 #include <SDL2/SDL.h>
+
+#include <vector>
 
 namespace arbook {
 

@@ -94,7 +94,8 @@ TEST_P(BadCatalogue, FailsWholeWithOneErrorNamingTheItemAndTheFileOrField) {
     const auto errors = log.Messages(LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find(path), std::string::npos) << errors[0];
-    for (const auto& m : c.mentions) EXPECT_NE(errors[0].find(m), std::string::npos) << errors[0] << "\nlacks " << m;
+    for (const auto& m : c.mentions)
+        EXPECT_NE(errors[0].find(m), std::string::npos) << errors[0] << "\nlacks " << m;
     // Nothing half-loads: the book keeps the items it had.
     EXPECT_TRUE(audio.catalogue().Find("Pop"));
     EXPECT_FALSE(audio.catalogue().Find("Bad"));
@@ -103,36 +104,53 @@ TEST_P(BadCatalogue, FailsWholeWithOneErrorNamingTheItemAndTheFileOrField) {
 INSTANTIATE_TEST_SUITE_P(
     AudioCatalogue, BadCatalogue,
     ::testing::Values(
-        BadCase{"MissingFile", WithItem(R"({"id": "Bad", "subItems": [{"file": "clips/gone.ogg"}]})"),
+        BadCase{"MissingFile",
+                WithItem(R"({"id": "Bad", "subItems": [{"file": "clips/gone.ogg"}]})"),
                 {"item \"Bad\"", "\"clips/gone.ogg\"", "not found"}},
-        BadCase{"UndecodableFile", WithItem(R"({"id": "Bad", "subItems": [{"file": "clips/not-audio.ogg"}]})"),
+        BadCase{"UndecodableFile",
+                WithItem(R"({"id": "Bad", "subItems": [{"file": "clips/not-audio.ogg"}]})"),
                 {"item \"Bad\"", "\"clips/not-audio.ogg\""}},
-        BadCase{"LaterSubItemMissing",
-                WithItem(R"({"id": "Bad", "subItems": [{"file": "clips/tone.ogg"}, {"file": "clips/x.wav"}]})"),
-                {"item \"Bad\"", "\"clips/x.wav\""}},
-        BadCase{"VolumeNotANumber", WithItem(R"({"id": "Bad", "volume": "loud", "subItems": [{"file": "clips/tone.ogg"}]})"),
+        BadCase{
+            "LaterSubItemMissing",
+            WithItem(R"({"id": "Bad", "subItems": [{"file": "clips/tone.ogg"}, {"file": "clips/x.wav"}]})"),
+            {"item \"Bad\"", "\"clips/x.wav\""}},
+        BadCase{"VolumeNotANumber",
+                WithItem(R"({"id": "Bad", "volume": "loud", "subItems": [{"file": "clips/tone.ogg"}]})"),
                 {"item \"Bad\"", "field \"volume\"", "must be a number"}},
-        BadCase{"LoopNotABool", WithItem(R"({"id": "Bad", "loop": 1, "subItems": [{"file": "clips/tone.ogg"}]})"),
+        BadCase{"LoopNotABool",
+                WithItem(R"({"id": "Bad", "loop": 1, "subItems": [{"file": "clips/tone.ogg"}]})"),
                 {"item \"Bad\"", "field \"loop\""}},
-        BadCase{"SubItemFileNotAString", WithItem(R"({"id": "Bad", "subItems": [{"file": 7}]})"),
+        BadCase{"SubItemFileNotAString",
+                WithItem(R"({"id": "Bad", "subItems": [{"file": 7}]})"),
                 {"item \"Bad\"", "subItems[0]", "field \"file\""}},
-        BadCase{"SubItemsNotAList", WithItem(R"({"id": "Bad", "subItems": {"file": "clips/tone.ogg"}})"),
+        BadCase{"SubItemsNotAList",
+                WithItem(R"({"id": "Bad", "subItems": {"file": "clips/tone.ogg"}})"),
                 {"item \"Bad\"", "field \"subItems\"", "a list"}},
         BadCase{"NoSubItems", WithItem(R"({"id": "Bad", "subItems": []})"), {"item \"Bad\"", "\"subItems\""}},
-        BadCase{"IdMissing", WithItem(R"({"subItems": [{"file": "clips/tone.ogg"}]})"), {"items[0]", "field \"id\""}},
-        BadCase{"IdNotAString", WithItem(R"({"id": 3, "subItems": [{"file": "clips/tone.ogg"}]})"),
+        BadCase{"IdMissing",
+                WithItem(R"({"subItems": [{"file": "clips/tone.ogg"}]})"),
+                {"items[0]", "field \"id\""}},
+        BadCase{"IdNotAString",
+                WithItem(R"({"id": 3, "subItems": [{"file": "clips/tone.ogg"}]})"),
                 {"items[0]", "field \"id\"", "a string"}},
-        BadCase{"UnknownField", WithItem(R"({"id": "Bad", "volumme": 1, "subItems": [{"file": "clips/tone.ogg"}]})"),
+        BadCase{"UnknownField",
+                WithItem(R"({"id": "Bad", "volumme": 1, "subItems": [{"file": "clips/tone.ogg"}]})"),
                 {"item \"Bad\"", "\"volumme\""}},
-        BadCase{"NegativeVolume", WithItem(R"({"id": "Bad", "volume": -1, "subItems": [{"file": "clips/tone.ogg"}]})"),
+        BadCase{"NegativeVolume",
+                WithItem(R"({"id": "Bad", "volume": -1, "subItems": [{"file": "clips/tone.ogg"}]})"),
                 {"item \"Bad\"", "field \"volume\""}},
-        BadCase{"UnknownPick", WithItem(R"({"id": "Bad", "pick": "shuffle", "subItems": [{"file": "clips/tone.ogg"}]})"),
+        BadCase{"UnknownPick",
+                WithItem(R"({"id": "Bad", "pick": "shuffle", "subItems": [{"file": "clips/tone.ogg"}]})"),
                 {"item \"Bad\"", "field \"pick\""}},
-        BadCase{"DuplicateId",
-                WithItem(R"({"id": "Bad", "subItems": [{"file": "clips/tone.ogg"}]}, {"id": "Bad", "subItems": [{"file": "clips/tone.ogg"}]})"),
-                {"item \"Bad\"", "twice"}},
+        BadCase{
+            "DuplicateId",
+            WithItem(
+                R"({"id": "Bad", "subItems": [{"file": "clips/tone.ogg"}]}, {"id": "Bad", "subItems": [{"file": "clips/tone.ogg"}]})"),
+            {"item \"Bad\"", "twice"}},
         BadCase{"ItemsNotAList", R"({"items": {"id": "Bad"}})", {"field \"items\""}},
-        BadCase{"DefaultFadeNotANumber", R"({"defaultFadeOut": "slow", "items": []})", {"field \"defaultFadeOut\""}},
+        BadCase{"DefaultFadeNotANumber",
+                R"({"defaultFadeOut": "slow", "items": []})",
+                {"field \"defaultFadeOut\""}},
         BadCase{"NotJson", R"({"items": [)", {"not valid JSON"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -143,7 +161,8 @@ TEST(AudioCatalogue, OfSeveralBadFilesTheFirstInCatalogueOrderIsTheOneNamed) {
             R"({"id": "First", "subItems": [{"file": "clips/tone.ogg"}, {"file": "clips/not-audio.ogg"}]},)"
             R"({"id": "Second", "subItems": [{"file": "clips/gone.ogg"}]})")));
         ASSERT_FALSE(load.catalogue);
-        EXPECT_NE(load.error.find("item \"First\": file \"clips/not-audio.ogg\""), std::string::npos) << load.error;
+        EXPECT_NE(load.error.find("item \"First\": file \"clips/not-audio.ogg\""), std::string::npos)
+            << load.error;
         EXPECT_EQ(load.error.find("Second"), std::string::npos) << load.error;
     }
 }

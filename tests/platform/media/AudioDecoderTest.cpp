@@ -33,21 +33,20 @@ TEST_P(DecodedFile, LengthMatchesTheFile) {
     EXPECT_EQ(r.clip->data()->data.size(), static_cast<size_t>(c.frames * c.channels));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AudioDecoder, DecodedFile,
-    ::testing::Values(FileCase{Freedesktop("bell.oga"), 6151, 44100, 2},
-                      FileCase{Freedesktop("complete.oga"), 48022, 44100, 2},
-                      FileCase{Freedesktop("message.oga"), 13728, 44100, 2},
-                      FileCase{Freedesktop("dialog-warning.oga"), 22009, 44100, 2},
-                      FileCase{FixturePath("tone.flac"), 5513, 22050, 1},
-                      FileCase{FixturePath("tone.ogg"), 22050, 44100, 1},
-                      FileCase{FixturePath("tone.mp3"), 22050, 44100, 2}),
-    [](const auto& info) {
-        std::string n = std::filesystem::path(info.param.path).filename().string();
-        for (char& ch : n)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return n;
-    });
+INSTANTIATE_TEST_SUITE_P(AudioDecoder, DecodedFile,
+                         ::testing::Values(FileCase{Freedesktop("bell.oga"), 6151, 44100, 2},
+                                           FileCase{Freedesktop("complete.oga"), 48022, 44100, 2},
+                                           FileCase{Freedesktop("message.oga"), 13728, 44100, 2},
+                                           FileCase{Freedesktop("dialog-warning.oga"), 22009, 44100, 2},
+                                           FileCase{FixturePath("tone.flac"), 5513, 22050, 1},
+                                           FileCase{FixturePath("tone.ogg"), 22050, 44100, 1},
+                                           FileCase{FixturePath("tone.mp3"), 22050, 44100, 2}),
+                         [](const auto& info) {
+                             std::string n = std::filesystem::path(info.param.path).filename().string();
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
 
 TEST(AudioDecoder, WavWrittenByTheMixerDecodesToTheSameSamples) {
     test::TempDir dir;

@@ -57,8 +57,8 @@ INSTANTIATE_TEST_SUITE_P(AudioMixer, MixerPlayTime,
                                            PlayTimeCase{0.5f, kRate, 2000}, PlayTimeCase{1.0f, 500, 2000},
                                            PlayTimeCase{1.0f, 2000, 500}),
                          [](const auto& info) {
-                             return "Pitch" + std::to_string(static_cast<int>(info.param.pitch * 100)) + "Rate" +
-                                    std::to_string(info.param.clipRate);
+                             return "Pitch" + std::to_string(static_cast<int>(info.param.pitch * 100)) +
+                                    "Rate" + std::to_string(info.param.clipRate);
                          });
 
 TEST(AudioMixer, LoopingVoiceWrapsUntilStopped) {
@@ -136,8 +136,11 @@ TEST_P(MixerSpatial, SpatialVoiceIsAttenuatedByDistanceAndPannedByTheListenersRi
     const auto& c = GetParam();
     AudioMixer m(kRate);
     m.SetListener(Vec3(10, 0, 0), Vec3(0, 0, -1));  // listener faces +X: its right is -Z
-    m.Play({.samples = Constant(1000, 1.0f), .spatial = true, .position = Vec3(10, 0, 0) + c.position,
-            .minDistance = 1.0f, .maxDistance = 8.0f});
+    m.Play({.samples = Constant(1000, 1.0f),
+            .spatial = true,
+            .position = Vec3(10, 0, 0) + c.position,
+            .minDistance = 1.0f,
+            .maxDistance = 8.0f});
     std::vector<float> out(200);
     m.Render(out.data(), 100);
     EXPECT_NEAR(out[198], c.left, 1e-5f);

@@ -2,13 +2,13 @@
 // Small builders shared by the media tests: constant-level clips (so a mix level reads as a
 // number), items, and an engine with a library in its scene recording the offline mix.
 
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
