@@ -205,11 +205,13 @@ std::string TypeDisplayName(std::type_index type) {
     if (const TypeInfo* t = TypeRegistry::Find(type)) return t->name;
     auto& enums = R().enums;
     if (auto it = enums.find(type); it != enums.end()) return it->second.name;
+    for (const AssetLoader* l : AssetLoaderRegistry::All())
+        if (l->type == type && l->type != typeid(Object)) return l->typeName;
     int status = 0;
     char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
     std::string name = status == 0 && demangled ? demangled : type.name();
     std::free(demangled);
-    if (name.rfind("arbook::", 0) == 0) name = name.substr(8);
+    if (name.find('<') == std::string::npos) return TypeRegistry::ShortName(name);
     return name;
 }
 
