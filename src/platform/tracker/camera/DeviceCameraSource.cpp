@@ -30,6 +30,7 @@ bool DeviceCameraSource::Read(CameraFrame& frame) {
         Log::Warning(description() + ": no frame from the device");
         return false;
     }
+    frame = CameraFrame{};
     frame.image = image;
     frame.intrinsics = intrinsics_.width == image.cols ? intrinsics_ : intrinsics_.Resized(image.cols, image.rows);
     frame.index = next_++;

@@ -53,6 +53,7 @@ bool ImageSequenceSource::Read(CameraFrame& frame) {
             Log::Error("Camera frame " + files_[i] + " cannot be read as an image; skipped");
             continue;
         }
+        frame = CameraFrame{};
         frame.image = image;
         frame.intrinsics = intrinsics_.width == image.cols && intrinsics_.height == image.rows
                                ? intrinsics_

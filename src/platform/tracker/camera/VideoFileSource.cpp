@@ -25,6 +25,7 @@ bool VideoFileSource::Open(std::string& error) {
 bool VideoFileSource::Read(CameraFrame& frame) {
     cv::Mat image;
     if (!capture_.isOpened() || !capture_.read(image) || image.empty()) return false;
+    frame = CameraFrame{};
     frame.image = image;
     frame.intrinsics = intrinsics_.width == image.cols && intrinsics_.height == image.rows
                            ? intrinsics_

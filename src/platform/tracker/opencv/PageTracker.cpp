@@ -54,6 +54,9 @@ void PageTracker::Begin(int target, const cv::Mat& gray, const std::vector<cv::P
     referencePoints_ = referencePoints;
     framePoints_ = framePoints;
     Spread(referencePoints_, framePoints_, referenceSize_, kMaxPoints);
+    // Each keypoint's own reference position carries its detector noise; the homography fitted to
+    // all of them averages it out, so the followed points are anchored through it instead.
+    if (!framePoints_.empty()) cv::perspectiveTransform(framePoints_, referencePoints_, cv::Matx33f(homography_.inv()));
     if (int(framePoints_.size()) < kMaxPoints / 2) TopUp(gray);
     startCount_ = int(framePoints_.size());
     frames_ = 0;

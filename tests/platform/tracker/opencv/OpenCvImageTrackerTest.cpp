@@ -107,10 +107,10 @@ TEST_F(OpenCvTracker, FollowsPagesAlongAPathWithSmallPoseErrorAndNothingOnEmptyF
     std::printf("worst position error %.2f mm, rotation error worst %.2f deg mean %.2f deg, %d of %d page frames missed\n",
                 worstPosition * 1000, worstAngle, meanAngle, missed, withPage);
     EXPECT_EQ(missed, 0) << "each page is found on the first frame it appears";
-    EXPECT_LT(worstPosition, 0.005);
+    EXPECT_LT(worstPosition, 0.003);
     // Near a frontal view a page's tilt shows only as sub-pixel perspective, hence the loose bound.
-    EXPECT_LT(worstAngle, 8.0);
-    EXPECT_LT(meanAngle, 3.0);
+    EXPECT_LT(worstAngle, 7.0);
+    EXPECT_LT(meanAngle, 2.5);
     const auto& s = tracker.statistics();
     EXPECT_LE(s.redetections * 10, s.trackedFrames) << "re-detection in at most one tracked frame in ten";
 }
@@ -132,7 +132,7 @@ TEST_F(OpenCvTracker, StillCameraGivesASteadyPose) {
         jitterAngle = std::max<double>(jitterAngle, Quat::Angle(seen[i].rotation(), seen[i - 1].rotation()));
     }
     std::printf("frame-to-frame jitter: %.3f mm, %.3f deg\n", jitterPosition * 1000, jitterAngle);
-    EXPECT_LT(jitterPosition, 0.0005);
+    EXPECT_LT(jitterPosition, 0.0001);
     EXPECT_LT(jitterAngle, 0.2);
 }
 
