@@ -139,7 +139,12 @@ std::string FieldValue::ToString() const {
         }
         case Type::String: return stringValue();
         case Type::Timestamp: return timestampValue().ToRfc3339();
-        case Type::Bytes: return "<" + std::to_string(bytesValue().size()) + " bytes>";
+        case Type::Bytes: {
+            std::string out = "<";
+            out += std::to_string(bytesValue().size());
+            out += " bytes>";
+            return out;
+        }
         case Type::Reference: return referenceValue();
         case Type::Map: {
             std::string out = "{";
@@ -147,7 +152,9 @@ std::string FieldValue::ToString() const {
             for (auto& [k, v] : mapValue()) {
                 if (!first) out += ", ";
                 first = false;
-                out += k + ": " + v.ToString();
+                out += k;
+                out += ": ";
+                out += v.ToString();
             }
             return out + "}";
         }

@@ -75,6 +75,8 @@ FirestoreFake::FirestoreFake(std::string projectId)
       root_("projects/" + projectId_ + "/databases/(default)/documents"),
       server_(std::make_unique<httplib::Server>()) {
     Serve();
+    // Kept-alive connections would otherwise wait on Nagle and delayed ACKs (40 ms a reply).
+    server_->set_tcp_nodelay(true);
     port_ = server_->bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     // Bound already, so connections queue until the loop runs; waiting only keeps stop() orderly.

@@ -58,6 +58,28 @@ HttpClient::HttpClient(double connectTimeoutSeconds, double requestTimeoutSecond
     InitCurl();
 }
 
+HttpClient::~HttpClient() {
+    for (void* h : handles_) curl_easy_cleanup(static_cast<CURL*>(h));
+}
+
+void* HttpClient::AcquireHandle() const {
+    {
+        std::lock_guard lock(handlesMutex_);
+        if (!handles_.empty()) {
+            void* h = handles_.back();
+            handles_.pop_back();
+            curl_easy_reset(static_cast<CURL*>(h));  // keeps the connection cache
+            return h;
+        }
+    }
+    return curl_easy_init();
+}
+
+void HttpClient::ReleaseHandle(void* h) const {
+    std::lock_guard lock(handlesMutex_);
+    handles_.push_back(h);
+}
+
 std::string HttpClient::UrlEncode(const std::string& text) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
@@ -97,7 +119,7 @@ HttpResponse HttpClient::Send(const HttpRequest& request) const {
 
 HttpResponse HttpClient::SendOnce(const HttpRequest& request) const {
     HttpResponse r;
-    CURL* curl = curl_easy_init();
+    CURL* curl = static_cast<CURL*>(AcquireHandle());
     if (!curl) {
         r.transportError = "the HTTP client could not start";
         return r;
@@ -137,7 +159,10 @@ HttpResponse HttpClient::SendOnce(const HttpRequest& request) const {
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
     }
     curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    if (rc == CURLE_OK)
+        ReleaseHandle(curl);
+    else
+        curl_easy_cleanup(curl);  // a failed transfer's connection is not worth keeping
     return r;
 }
 

@@ -4,6 +4,8 @@
 // requests. Nothing here logs a URL, a header or a body (they carry keys and tokens).
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +39,9 @@ struct HttpRetryPolicy {
 class HttpClient {
 public:
     HttpClient(double connectTimeoutSeconds, double requestTimeoutSeconds, HttpRetryPolicy retry);
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
 
     HttpResponse Send(const HttpRequest& request) const;
 
@@ -50,6 +55,12 @@ public:
 private:
     HttpResponse SendOnce(const HttpRequest& request) const;
 
+    void* AcquireHandle() const;
+    void ReleaseHandle(void* handle) const;
+
+    // Idle curl handles: each keeps its connections open, so TLS is not renegotiated per request.
+    mutable std::mutex handlesMutex_;
+    mutable std::vector<void*> handles_;
     long connectTimeoutMs_;
     long requestTimeoutMs_;
     HttpRetryPolicy retry_;
