@@ -64,7 +64,7 @@ TEST(ModelAsset, BrokenFilesFailTheLoadNamingTheBookPath) {
         std::string path, fullPath, problem;
     };
     const Case cases[] = {
-        {"assets/page.png", png, "corrupt image data"},
+        {"assets/page.png", png, "has an unreadable image header"},
         {"models/engine.gltf", "/usr/share/assimp/models/glTF2/RecursiveNodes/RecursiveNodes.gltf",
          "the node hierarchy is recursive"},
     };
