@@ -9,6 +9,9 @@ namespace {
 
 // A fade below this gain has ended (summed float steps rarely land on 0 exactly).
 constexpr float kSilent = 1e-5f;
+// Even a stop "at once" ramps down over this long: cutting a waveform mid-cycle clicks, and
+// 5 ms is too short to hear as a fade.
+constexpr float kDeclickSeconds = 0.005f;
 
 }  // namespace
 
@@ -52,44 +55,37 @@ bool AudioMixer::IsPlayingOwner(const void* owner) const {
 bool AudioMixer::IsSounding(VoiceId id) const { return Find(id) != nullptr; }
 
 void AudioMixer::BeginStop(Voice& v, float fadeOut) {
-    const float step = fadeOut > 0 ? 1.0f / (fadeOut * static_cast<float>(sampleRate_)) : 1.0f;
+    const float seconds = std::max(fadeOut, kDeclickSeconds);
+    const float step = 1.0f / (seconds * static_cast<float>(sampleRate_));
     // A second stop may shorten a fade already running, never lengthen it.
     v.fadeStep = v.stopping ? std::max(v.fadeStep, step) : step;
     v.stopping = true;
 }
 
 void AudioMixer::Stop(VoiceId id, float fadeOut) {
-    if (fadeOut <= 0) {
-        std::erase_if(voices_, [id](const Voice& v) { return v.id == id; });
-        return;
-    }
     if (Voice* v = Find(id)) BeginStop(*v, fadeOut);
 }
 
 void AudioMixer::StopOwner(const void* owner, float fadeOut) {
-    if (fadeOut <= 0) {
-        std::erase_if(voices_, [owner](const Voice& v) { return v.s.owner == owner; });
-        return;
-    }
     for (auto& v : voices_)
         if (v.s.owner == owner) BeginStop(v, fadeOut);
 }
 
 void AudioMixer::StopGroup(int group, float fadeOut) {
-    if (fadeOut <= 0) {
-        std::erase_if(voices_, [group](const Voice& v) { return v.s.group == group; });
-        return;
-    }
     for (auto& v : voices_)
         if (v.s.group == group) BeginStop(v, fadeOut);
 }
 
 void AudioMixer::StopAll(float fadeOut) {
-    if (fadeOut <= 0) {
-        voices_.clear();
-        return;
-    }
     for (auto& v : voices_) BeginStop(v, fadeOut);
+}
+
+void AudioMixer::Kill(VoiceId id) {
+    std::erase_if(voices_, [id](const Voice& v) { return v.id == id; });
+}
+
+void AudioMixer::KillGroup(int group) {
+    std::erase_if(voices_, [group](const Voice& v) { return v.s.group == group; });
 }
 
 float AudioMixer::pitch(VoiceId id) const {

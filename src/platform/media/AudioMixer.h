@@ -50,11 +50,15 @@ public:
     bool IsSounding(VoiceId id) const;
     int soundingCount() const { return static_cast<int>(voices_.size()); }
 
-    // Fades to silence over `fadeOut` seconds, then the voice ends; 0 ends it now.
+    // Fades to silence over `fadeOut` seconds, then the voice ends; 0 stops it at once (with a
+    // few milliseconds' ramp against the click). It is no longer "playing" from the call on.
     void Stop(VoiceId id, float fadeOut = 0.0f);
     void StopOwner(const void* owner, float fadeOut = 0.0f);
     void StopGroup(int group, float fadeOut = 0.0f);
     void StopAll(float fadeOut = 0.0f);
+    // Removes voices this instant, without the ramp.
+    void Kill(VoiceId id);
+    void KillGroup(int group);
 
     float pitch(VoiceId id) const;  // 0 when the voice is gone
     void set_pitch(VoiceId id, float pitch);

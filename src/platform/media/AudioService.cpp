@@ -77,7 +77,7 @@ bool AudioService::LoadCatalogue(const std::string& path) {
 }
 
 void AudioService::SetCatalogue(std::unique_ptr<AudioCatalogue> catalogue) {
-    mixer_->StopGroup(kItemVoices);
+    mixer_->KillGroup(kItemVoices);
     catalogue_ = catalogue ? std::move(catalogue) : std::make_unique<AudioCatalogue>();
 }
 

@@ -68,7 +68,24 @@ TEST(AudioMixer, LoopingVoiceWrapsUntilStopped) {
     EXPECT_TRUE(m.IsPlaying(v));
     EXPECT_NEAR(m.time(v), 0.05, 1e-9);  // 1050 frames into a 100-frame loop
     m.Stop(v);
-    EXPECT_EQ(SoundingFrames(RenderLeft(m, 10)), 0);
+    EXPECT_FALSE(m.IsPlaying(v));
+    EXPECT_EQ(RenderLeft(m, 10)[9], 0.0f);
+    EXPECT_FALSE(m.IsSounding(v));
+}
+
+TEST(AudioMixer, StopAtOnceRampsOverFiveMillisecondsSoItDoesNotClick) {
+    AudioMixer m(48000);
+    VoiceId v = m.Play({.samples = Constant(48000, 1.0f, 48000), .loop = true});
+    RenderLeft(m, 100);
+    m.Stop(v);
+    EXPECT_FALSE(m.IsPlaying(v));
+    auto left = RenderLeft(m, 480);
+    EXPECT_NEAR(left[0], 1.0f, 0.01f);
+    EXPECT_NEAR(left[120], 0.5f, 0.01f);
+    EXPECT_EQ(SoundingFrames(left), 239);
+    m.Play({.samples = Constant(100, 1.0f, 48000)});
+    m.KillGroup(0);
+    EXPECT_EQ(m.soundingCount(), 0);
 }
 
 TEST(AudioMixer, FadeOutRampsLinearlyToSilenceAndIsNoLongerPlaying) {
@@ -161,7 +178,7 @@ TEST(AudioMixer, InstanceSettingsAreReadBackAndIgnoredOnceGone) {
     EXPECT_FLOAT_EQ(m.pitch(v), 1.5f);
     m.set_pitch(v, 0.5f);
     EXPECT_FLOAT_EQ(m.pitch(v), 0.5f);
-    m.Stop(v);
+    m.Kill(v);
     m.set_pitch(v, 2.0f);
     EXPECT_FLOAT_EQ(m.pitch(v), 0.0f);
     EXPECT_EQ(m.Play({}), 0u);
