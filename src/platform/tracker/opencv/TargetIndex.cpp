@@ -39,8 +39,16 @@ void TargetIndex::Build() {
     keyBits_ = std::clamp(int(std::lround(std::log2(std::max<double>(1.0, double(n) / kBucketDepth)))), 6, 20);
     tables_.assign(kTables, {});
     std::mt19937 rng(0xA7B00C);  // fixed: the same data always gives the same index
+    // Bits that are nearly always 0 or always 1 over this data put everything in a few buckets;
+    // keys are drawn from the most balanced half of the bits.
+    std::vector<size_t> ones(256, 0);
+    for (size_t i = 0; i < n; ++i)
+        for (int b = 0; b < 256; ++b) ones[b] += (words_[i * 4 + (b >> 6)] >> (b & 63)) & 1u;
     std::vector<uint16_t> all(256);
     for (int i = 0; i < 256; ++i) all[i] = uint16_t(i);
+    auto imbalance = [&](uint16_t b) { return std::abs(double(ones[b]) - 0.5 * double(n)); };
+    std::stable_sort(all.begin(), all.end(), [&](uint16_t a, uint16_t b) { return imbalance(a) < imbalance(b); });
+    all.resize(std::max(kBalancedBits, keyBits_));
     const size_t buckets = size_t(1) << keyBits_;
     for (auto& t : tables_) {
         std::shuffle(all.begin(), all.end(), rng);
@@ -73,7 +81,8 @@ void TargetIndex::Search(const cv::Mat& queries, int k, std::vector<std::vector<
         auto& best = out[q];
         for (auto& t : tables_) {
             uint32_t key = Key(t, w);
-            for (uint32_t j = t.offsets[key]; j < t.offsets[key + 1]; ++j) {
+            uint32_t end = std::min(t.offsets[key + 1], t.offsets[key] + kMaxBucketScan);
+            for (uint32_t j = t.offsets[key]; j < end; ++j) {
                 uint32_t i = t.items[j];
                 if (seen_[i] == stamp_) continue;
                 seen_[i] = stamp_;

@@ -50,6 +50,10 @@ private:
     static constexpr int kTables = 8;
     // Expected descriptors per bucket.
     static constexpr int kBucketDepth = 4;
+    // A bucket deeper than this holds look-alike descriptors (plain paper, borders) that tell
+    // pages apart badly; only its first entries are compared.
+    static constexpr uint32_t kMaxBucketScan = 24;
+    static constexpr int kBalancedBits = 128;
 
     std::vector<uint64_t> words_;  // 4 words per descriptor
     std::vector<Entry> entries_;
