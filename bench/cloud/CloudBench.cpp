@@ -150,6 +150,24 @@ void BM_RestGetDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_RestGetDocument)->Iterations(kCalls)->Unit(benchmark::kMicrosecond);
 
+// The HTTP layer alone, on the calling thread: what the worker hand-off and decoding add is the
+// difference to BM_RestGetDocument.
+void BM_RestHttpOnly(benchmark::State& state) {
+    auto& fake = Fake();
+    HttpClient http(10, 30, {});
+    HttpRequest req;
+    req.url = "http://" + fake.host() + "/v1/projects/demo-arbook/databases/(default)/documents/Devices/Pixel";
+    req.headers = {{"Authorization", "Bearer bench-token"}};
+    Timer t;
+    for (auto _ : state) {
+        t.Time([&] {
+            if (!http.Send(req).ok()) state.SkipWithError("GET failed");
+        });
+    }
+    t.Report(state, "rest http layer");
+}
+BENCHMARK(BM_RestHttpOnly)->Iterations(kCalls)->Unit(benchmark::kMicrosecond);
+
 void BM_PeerHttplibGet(benchmark::State& state) {
     auto& fake = Fake();
     auto colon = fake.host().find(':');

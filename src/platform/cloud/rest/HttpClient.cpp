@@ -150,7 +150,8 @@ HttpResponse HttpClient::SendOnce(const HttpRequest& request) const {
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https,http");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    // gzip only: brotli at the quality servers pick costs more time than it saves on small replies.
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip");
     CURLcode rc = curl_easy_perform(curl);
     if (rc != CURLE_OK) {
         r.transportError = errbuf[0] ? errbuf : curl_easy_strerror(rc);
