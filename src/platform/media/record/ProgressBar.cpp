@@ -25,7 +25,10 @@ std::string ProgressBar::Line(const std::string& label, int done, int total, dou
     std::string line = label + " ";
     if (total > 0) {
         const int filled = static_cast<int>(static_cast<long long>(kBarWidth) * std::min(done, total) / total);
-        line += "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '-') + "] ";
+        line += '[';
+        line.append(static_cast<size_t>(filled), '#');
+        line.append(static_cast<size_t>(kBarWidth - filled), '-');
+        line += "] ";
         std::snprintf(tail, sizeof tail, "%d/%d frames, %.1f fps", done, total, fps);
     } else {
         std::snprintf(tail, sizeof tail, "%d frames, %.1f fps", done, fps);
