@@ -1,7 +1,11 @@
 #include "platform/cloud/rest/RestAuth.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <sys/stat.h>
+
+#include <atomic>
+#include <thread>
 
 #include <fstream>
 
@@ -60,6 +64,33 @@ TEST(RestAuth, AnUnreachableServiceGivesTheNetworkErrorText) {
     ASSERT_TRUE(f.isFailed());
     EXPECT_EQ(f.error(), "A network error (such as timeout, interrupted connection or unreachable host) has occurred.");
     EXPECT_FALSE(auth->currentUser());
+}
+
+TEST(RestAuth, ASignInStillQueuedWhenTheServiceShutsDownIsCancelled) {
+    httplib::Server slow;
+    std::atomic<bool> arrived{false};
+    slow.Post(".*", [&arrived](const httplib::Request&, httplib::Response& res) {
+        arrived = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        res.status = 400;
+        res.set_content(R"({"error":{"code":400,"message":"EMAIL_NOT_FOUND"}})", "application/json");
+    });
+    int port = slow.bind_to_any_port("127.0.0.1");
+    std::thread server([&] { slow.listen_after_bind(); });
+    Engine engine;
+    TempDir dir;
+    auto auth = MakeAuth("127.0.0.1:" + std::to_string(port), dir.path());
+    auto first = auth->SignInWithEmailAndPasswordAsync("a@example.com", kPassword);
+    auto second = auth->SignInWithEmailAndPasswordAsync("b@example.com", kPassword);
+    for (int i = 0; i < 10000 && !arrived; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(arrived) << "the first sign-in never reached the server";
+    auth.reset();
+    ARBOOK_SETTLE(engine, second);
+    EXPECT_TRUE(second.isCancelled());
+    EXPECT_TRUE(first.isFailed()) << "the request in flight still ends";
+    EXPECT_EQ(first.error(), "There is no user record corresponding to this identifier. The user may have been deleted.");
+    slow.stop();
+    server.join();
 }
 
 class RestAuthEmulatorTest : public ::testing::Test {
