@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include <opencv2/core/persistence.hpp>
+#include <opencv2/imgcodecs.hpp>
 
 namespace arbook {
 
@@ -21,6 +22,7 @@ constexpr uint32_t kMaxTargets = 100000;
 constexpr uint32_t kMaxLevels = 16;
 constexpr uint32_t kMaxKeypoints = 1u << 20;
 constexpr uint32_t kMaxDescriptorBytes = 256;
+constexpr uint32_t kMaxReferenceImageBytes = 64u << 20;
 
 [[noreturn]] void Fail(const std::string& file, const std::string& why) { throw std::runtime_error(file + ": " + why); }
 
@@ -121,6 +123,10 @@ std::string Payload(const std::vector<TrackerDataSet::Target>& targets) {
             cv::Mat d = level.descriptors.isContinuous() ? level.descriptors : level.descriptors.clone();
             w.bytes.append(reinterpret_cast<const char*>(d.data), d.total() * d.elemSize());
         }
+        std::vector<uchar> png;
+        if (!t.referenceImage.empty()) cv::imencode(".png", t.referenceImage, png);
+        w.Put<uint32_t>(static_cast<uint32_t>(png.size()));
+        w.bytes.append(reinterpret_cast<const char*>(png.data()), png.size());
     }
     return w.bytes;
 }
@@ -249,6 +255,14 @@ TrackerDataSet TrackerDataSet::Load(const std::string& path) {
             level.descriptors.create(static_cast<int>(n), static_cast<int>(width), CV_8U);
             if (n) r.GetBytes(level.descriptors.data, size_t(n) * width);
             t.levels.push_back(std::move(level));
+        }
+        auto pngSize = r.Get<uint32_t>();
+        if (pngSize > kMaxReferenceImageBytes) Fail(dat, "corrupt (target " + name + ")");
+        if (pngSize) {
+            std::vector<uchar> png(pngSize);
+            r.GetBytes(png.data(), pngSize);
+            t.referenceImage = cv::imdecode(png, cv::IMREAD_GRAYSCALE);
+            if (t.referenceImage.empty()) Fail(dat, "corrupt (page image of target " + name + ")");
         }
         set.targets_.push_back(std::move(t));
     }

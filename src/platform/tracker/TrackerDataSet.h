@@ -36,6 +36,8 @@ public:
         int referenceWidth = 0;   // pixels of the page image features are measured in
         int referenceHeight = 0;
         std::vector<Level> levels;
+        // The page in grey at the reference size, for refining a recognised page's outline.
+        cv::Mat referenceImage;
         int featureCount() const;
     };
 

@@ -7,6 +7,7 @@
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
+#include <opencv2/video/tracking.hpp>
 
 namespace arbook {
 
@@ -29,6 +30,12 @@ constexpr double kRansacThreshold = 5.0;  // frame pixels
 constexpr float kGuideRadius = 8.0f;
 constexpr int kGuideMaxDistance = 50;
 constexpr double kRefineThreshold = 2.5;
+// Alignment with the reference image: corners per page, flow window, how far a corner may move.
+constexpr int kRefineCorners = 120;
+constexpr int kRefineWindow = 11;
+constexpr float kRefineMaxShift = 4.0f;  // reference pixels
+constexpr double kAlignThreshold = 1.0;  // frame pixels
+constexpr int kFrameMargin = 8;
 
 int Hamming(const uchar* a, const uchar* b) {
     int d = 0;
@@ -57,6 +64,57 @@ void PageDetector::Load(const std::vector<const TrackerDataSet::Target*>& target
         }
     }
     index_.Build();
+    refinePoints_.assign(targets.size(), {});
+    for (size_t t = 0; t < targets.size(); ++t)
+        if (!targets[t]->referenceImage.empty())
+            cv::goodFeaturesToTrack(targets[t]->referenceImage, refinePoints_[t], kRefineCorners, 0.02, 6, cv::noArray(), 5);
+}
+
+bool PageDetector::Refine(int t, const cv::Mat& gray, cv::Matx33d& h) const {
+    const auto& target = *targets_[t];
+    const cv::Mat& image = target.referenceImage;
+    const auto& corners = refinePoints_[t];
+    if (image.empty() || corners.size() < size_t(kMinInliers) || gray.empty()) return false;
+    double ax = double(target.referenceWidth) / image.cols, ay = double(target.referenceHeight) / image.rows;
+    cv::Matx33d referenceFromImage(ax, 0, 0.5 * ax - 0.5, 0, ay, 0.5 * ay - 0.5, 0, 0, 1);
+    cv::Matx33d current = h;
+    for (int pass = 0; pass < 2; ++pass) {
+        cv::Matx33d frameFromImage = current * referenceFromImage;
+        cv::Mat warped;
+        cv::warpPerspective(gray, warped, frameFromImage, image.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                            cv::BORDER_REPLICATE);
+        // Lighting differs between the printed page and the camera: match gain and offset first.
+        cv::Scalar pm, ps, wm, ws;
+        cv::meanStdDev(image, pm, ps);
+        cv::meanStdDev(warped, wm, ws);
+        if (ws[0] > 1) warped.convertTo(warped, CV_8U, ps[0] / ws[0], pm[0] - wm[0] * ps[0] / ws[0]);
+        std::vector<cv::Point2f> moved;
+        std::vector<uchar> status;
+        std::vector<float> error;
+        cv::calcOpticalFlowPyrLK(image, warped, corners, moved, status, error, cv::Size(kRefineWindow, kRefineWindow), 2,
+                                 cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.01));
+        std::vector<cv::Point2f> ref, img, at, seen;
+        for (size_t i = 0; i < corners.size(); ++i) {
+            if (!status[i] || cv::norm(moved[i] - corners[i]) > kRefineMaxShift) continue;
+            at.push_back(corners[i]);
+            seen.push_back(moved[i]);
+        }
+        if (at.size() < size_t(kMinInliers)) return false;
+        cv::perspectiveTransform(at, ref, cv::Matx33f(referenceFromImage));
+        cv::perspectiveTransform(seen, img, cv::Matx33f(frameFromImage));
+        std::vector<cv::Point2f> r, m;
+        for (size_t i = 0; i < img.size(); ++i)
+            if (img[i].x >= kFrameMargin && img[i].y >= kFrameMargin && img[i].x < gray.cols - kFrameMargin &&
+                img[i].y < gray.rows - kFrameMargin)
+                r.push_back(ref[i]), m.push_back(img[i]);
+        if (r.size() < size_t(kMinInliers)) return false;
+        std::vector<uchar> mask;
+        cv::Mat fit = cv::findHomography(r, m, cv::RANSAC, kAlignThreshold, mask, 500, 0.995);
+        if (fit.empty() || cv::countNonZero(mask) < kMinInliers) return false;
+        current = cv::Matx33d(fit);
+    }
+    h = current;
+    return true;
 }
 
 std::vector<cv::Point2f> PageDetector::Corners(int target, const cv::Matx33d& h) const {
@@ -131,6 +189,7 @@ bool PageDetector::Verify(int t, const std::vector<cv::Point2f>& ref, const std:
     // Refusal: enough correspondences agree on one plausible page, and they carried a fair share
     // of the votes.
     if (int(out.referencePoints.size()) < kMinInliers || inliers < kMinInlierShare * ref.size()) return false;
+    Refine(t, frame.gray, final);
     out.target = t;
     out.homography = final;
     out.inliers = int(out.referencePoints.size());

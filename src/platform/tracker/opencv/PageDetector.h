@@ -39,6 +39,10 @@ public:
     // True when the outline of the page under `homography` is a page a camera can see.
     bool PlausibleOutline(int target, const cv::Matx33d& homography, cv::Size frameSize) const;
 
+    // Sharpens `homography` by aligning the page image with the frame (optical flow between
+    // the page and the frame warped onto it). False, leaving it unchanged, when it cannot.
+    bool Refine(int target, const cv::Mat& gray, cv::Matx33d& homography) const;
+
 private:
     bool Verify(int target, const std::vector<cv::Point2f>& ref, const std::vector<cv::Point2f>& img,
                 const PageFeatures::Frame& frame, cv::Size frameSize, Detection& out) const;
@@ -46,6 +50,7 @@ private:
     std::vector<const TrackerDataSet::Target*> targets_;
     std::vector<std::vector<cv::Point2f>> points_;  // per target, keypoints of every level in order
     std::vector<cv::Mat> descriptors_;              // per target, rows in the same order
+    std::vector<std::vector<cv::Point2f>> refinePoints_;  // per target, corners of its page image
     TargetIndex index_;
 };
 

@@ -67,6 +67,7 @@ TrackerDataSet::Target PageFeatures::BuildTarget(const cv::Mat& page, const std:
     target.info.height = width * float(reference.rows) / float(reference.cols);
     target.referenceWidth = reference.cols;
     target.referenceHeight = reference.rows;
+    target.referenceImage = reference.clone();
     for (const auto& spec : kLevels) {
         cv::Mat scaled;
         cv::resize(reference, scaled, cv::Size(), spec.scale, spec.scale, cv::INTER_AREA);
@@ -125,6 +126,7 @@ PageFeatures::Frame PageFeatures::Detect(const cv::Mat& gray) {
     Frame f;
     orb->detectAndCompute(gray, cv::noArray(), f.keypoints, f.descriptors);
     CentreOnPixels(f.keypoints);
+    f.gray = gray;
     return f;
 }
 

@@ -16,6 +16,7 @@ public:
     struct Frame {
         std::vector<cv::KeyPoint> keypoints;
         cv::Mat descriptors;
+        cv::Mat gray;  // the frame itself
     };
     struct Quality {
         int features = 0;

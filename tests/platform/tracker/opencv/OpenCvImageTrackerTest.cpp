@@ -107,10 +107,11 @@ TEST_F(OpenCvTracker, FollowsPagesAlongAPathWithSmallPoseErrorAndNothingOnEmptyF
     std::printf("worst position error %.2f mm, rotation error worst %.2f deg mean %.2f deg, %d of %d page frames missed\n",
                 worstPosition * 1000, worstAngle, meanAngle, missed, withPage);
     EXPECT_EQ(missed, 0) << "each page is found on the first frame it appears";
-    EXPECT_LT(worstPosition, 0.003);
-    // Near a frontal view a page's tilt shows only as sub-pixel perspective, hence the loose bound.
-    EXPECT_LT(worstAngle, 7.0);
-    EXPECT_LT(meanAngle, 2.5);
+    EXPECT_LT(worstPosition, 0.002);
+    // Near a frontal view a page's tilt shows only as sub-pixel perspective: the worst frame is far
+    // from the mean.
+    EXPECT_LT(worstAngle, 4.0);
+    EXPECT_LT(meanAngle, 1.0);
     const auto& s = tracker.statistics();
     EXPECT_LE(s.redetections * 10, s.trackedFrames) << "re-detection in at most one tracked frame in ten";
 }

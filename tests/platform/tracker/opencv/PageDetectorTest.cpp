@@ -31,7 +31,7 @@ protected:
 
 }  // namespace
 
-TEST_F(PageDetectorOnSamples, Graf1IsFoundInGraf3WithinPixelsOfTheTrueHomography) {
+TEST_F(PageDetectorOnSamples, Graf1IsFoundInGraf3WithinTwoPixelsOfTheTrueHomography) {
     cv::Mat graf1 = Read("graf1.png"), graf3 = Read("graf3.png");
     auto target = PageFeatures::BuildTarget(graf1, "graf", "0", 1.0f);
     PageDetector detector;
@@ -51,8 +51,7 @@ TEST_F(PageDetectorOnSamples, Graf1IsFoundInGraf3WithinPixelsOfTheTrueHomography
     for (int i = 0; i < 4; ++i) mean += cv::norm(ours[i] - expected[i]) / 4;
     RecordProperty("graf1to3_mean_corner_error_px", std::to_string(mean));
     std::printf("graf1->graf3 mean corner error: %.3f px (%d inliers)\n", mean, found[0].inliers);
-    // The goal is under 2 px; this guards what the detector reaches today (about 2.7 px).
-    EXPECT_LT(mean, 3.0);
+    EXPECT_LT(mean, 2.0);
 }
 
 TEST_F(PageDetectorOnSamples, BoxIsFoundInTheSceneAndUnrelatedPagesAreNot) {
