@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -63,6 +64,8 @@ struct VideoEncoder::Impl {
     }
 
     void Open(VideoCodec want) {
+        // The encoders' own statistics would drown the progress bar; errors still come through ours.
+        av_log_set_level(AV_LOG_ERROR);
         if (width < 2 || height < 2) Fail("a video needs at least 2x2 pixels");
         if (fps <= 0) Fail("frame rate must be positive");
         encW = width & ~1;
