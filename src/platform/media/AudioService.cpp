@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
@@ -124,6 +125,8 @@ bool AudioService::WriteAudioOutFile() {
     return false;
 }
 
+bool AudioService::paused() const { return Application::isPaused(); }
+
 double AudioService::mixedSeconds() const { return static_cast<double>(rendered_) / output_->sampleRate(); }
 
 AudioInstance AudioService::PlayItem(const std::shared_ptr<AudioItem>& item, const Vec3* position,
@@ -219,11 +222,15 @@ void AudioService::Advance() {
     if (dt <= 0) return;
     FollowTransforms();
     PlaceListener();
+    const bool paused = this->paused();
     elapsed_ += dt;
     const int64_t target = std::llround(elapsed_ * output_->sampleRate());
     while (rendered_ < target) {
         const int frames = static_cast<int>(std::min<int64_t>(kBlockFrames, target - rendered_));
-        mixer_->Render(block_.data(), frames);
+        if (paused)
+            std::fill(block_.begin(), block_.end(), 0.0f);
+        else
+            mixer_->Render(block_.data(), frames);
         output_->Write(
             std::span<const float>(block_.data(), static_cast<size_t>(frames) * AudioMixer::kChannels));
         rendered_ += frames;

@@ -66,6 +66,10 @@ public:
     void AddListener(AudioListener* listener);
     void RemoveListener(AudioListener* listener);
 
+    // While the app is paused (in the background) the output hears silence and every voice
+    // holds its place, as on a phone.
+    bool paused() const;
+
     // Engine seconds mixed so far on the current output.
     double mixedSeconds() const;
 

@@ -272,6 +272,23 @@ TEST(AudioManager, RandomPickNeverRepeatsTheSameSubItemTwiceRunning) {
     for (int n : seen) EXPECT_GT(n, 30);
 }
 
+TEST(AudioManager, PausingTheAppSilencesTheMixAndEveryItemHoldsItsPlace) {
+    AudioWorld w;
+    w.Add(MakeItem("Narration", ConstantClip(0.5)));
+    AudioManager::Play("Narration");
+    w.Step(10);
+    w.engine.SetApplicationPause(true);
+    w.Step(60);
+    EXPECT_TRUE(AudioManager::IsPlaying("Narration"));
+    EXPECT_EQ(w.Left(0.5), 0.0f);
+    w.engine.SetApplicationPause(false);
+    w.Step(19);
+    EXPECT_TRUE(AudioManager::IsPlaying("Narration"));
+    w.Step(1);
+    EXPECT_FALSE(AudioManager::IsPlaying("Narration"));
+    EXPECT_FLOAT_EQ(w.Left(1.3), 0.5f);
+}
+
 TEST(AudioManager, ReplacingTheCatalogueStopsWhatTheOldOnePlayed) {
     AudioWorld w;
     w.Add(MakeItem("Space", ConstantClip(5.0), true));
