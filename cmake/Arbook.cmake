@@ -7,6 +7,10 @@
 #   arbook_bench(<target> SOURCES <files>... [LINK <libs>...])
 
 set(ARBOOK_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
+# g++ 12 reports -Wrestrict inside std::string at -O2 and above where there is none (GCC PR 105329).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND ARBOOK_WARNINGS -Wno-restrict)
+endif()
 
 if(ARBOOK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
