@@ -1,5 +1,6 @@
-// arbook targets build | inspect | detect | render: tracker data sets from page images, what a
-// data set holds, recognition on still images, and synthetic camera sequences.
+// arbook targets build | inspect | detect | render | track: tracker data sets from page images,
+// what a data set holds, recognition on still images, synthetic camera sequences, and the tracker
+// run over a camera source (measured against the truth when the frames carry it).
 
 #include <cstdio>
 #include <filesystem>
@@ -11,7 +12,10 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "Commands.h"
+#include "platform/tracker/CameraDevice.h"
+#include "platform/tracker/TrackerBackends.h"
 #include "platform/tracker/TrackerDataSet.h"
+#include "platform/tracker/opencv/OpenCvImageTracker.h"
 #include "platform/tracker/camera/SyntheticCameraSource.h"
 #include "platform/tracker/opencv/PageDetector.h"
 #include "platform/tracker/opencv/PageFeatures.h"
@@ -115,12 +119,106 @@ int Render(const std::string& path, const std::string& out) {
     return kExitOk;
 }
 
+int Track(const std::string& file, const std::string& camera, const std::string& intrinsics, const std::string& option,
+          bool quiet) {
+    std::string error;
+    auto source = TrackerBackends::MakeCameraSource(camera, error, intrinsics);
+    if (!source) {
+        std::fprintf(stderr, "arbook targets track: %s\n", error.empty() ? "no camera source" : error.c_str());
+        return kExitBadInput;
+    }
+    int mode = option == "extended" ? TrackingOption::Extended : option == "multi" ? TrackingOption::Multi : TrackingOption::Normal;
+    if (option != "normal" && option != "extended" && option != "multi") {
+        std::fprintf(stderr, "arbook targets track: --option must be normal, extended or multi\n");
+        return kExitUsage;
+    }
+    OpenCvImageTracker tracker;
+    tracker.AddTrackerData(file);
+    if (!tracker.LoadTrackerData()) {
+        std::fprintf(stderr, "arbook targets track: %s could not be loaded (see the log)\n", file.c_str());
+        return kExitBadInput;
+    }
+    tracker.SetTrackingOption(mode);
+    CameraDevice device(std::move(source));
+    if (!device.Start()) return kExitBadInput;
+    tracker.set_camera(&device);
+    tracker.Start(TrackerType::ImageTarget);
+
+    long frames = 0, pageFrames = 0, found = 0, wrong = 0, falseFinds = 0, measured = 0, worstRecovery = 0;
+    double position = 0, angle = 0, worstPosition = 0, worstAngle = 0;
+    std::optional<std::string> lastTruth;
+    long waiting = -1;  // frames since the page in view appeared, until it is found
+    for (;;) {
+        device.Refresh();
+        if (!device.hasNewFrame()) break;
+        const CameraFrame& frame = device.currentFrame();
+        auto state = tracker.Update();
+        ++frames;
+        const Trackable& t = state->trackingResult().trackable();
+        nlohmann::json line{{"frame", frame.index}, {"found", t.IsValid()}};
+        if (t.IsValid()) {
+            line["target"] = t.name();
+            line["position"] = {t.position().x, t.position().y, t.position().z};
+            Vec3 e = Quat::ToEuler(t.rotation());
+            line["rotation"] = {e.x, e.y, e.z};
+        }
+        if (frame.hasTruth) {
+            if (frame.truthTarget != lastTruth) waiting = frame.truthTarget ? 0 : -1;
+            lastTruth = frame.truthTarget;
+            if (!frame.truthTarget) {
+                falseFinds += t.IsValid();
+            } else {
+                ++pageFrames;
+                if (t.IsValid() && t.name() == *frame.truthTarget) {
+                    ++found;
+                    double p = glm::distance(t.position(), Vec3((*frame.truthPose)[3]));
+                    double a = Quat::Angle(t.rotation(), glm::normalize(glm::quat_cast(glm::mat3(*frame.truthPose))));
+                    position += p;
+                    angle += a;
+                    worstPosition = std::max(worstPosition, p);
+                    worstAngle = std::max(worstAngle, a);
+                    ++measured;
+                    line["positionError"] = p;
+                    line["rotationError"] = a;
+                    if (waiting >= 0) worstRecovery = std::max(worstRecovery, waiting), waiting = -1;
+                } else {
+                    wrong += t.IsValid();
+                    if (waiting >= 0) ++waiting;
+                }
+            }
+        }
+        if (!quiet) std::printf("%s\n", line.dump().c_str());
+    }
+    const auto& s = tracker.statistics();
+    nlohmann::json summary{{"frames", frames},
+                           {"detections", s.detections},
+                           {"trackedFrames", s.trackedFrames},
+                           {"redetections", s.redetections}};
+    if (pageFrames + falseFinds > 0) {
+        summary["pageFrames"] = pageFrames;
+        summary["foundFrames"] = found;
+        summary["wrongPage"] = wrong;
+        summary["foundWithoutPage"] = falseFinds;
+        // Frames between a page coming into view and its first correct report.
+        summary["worstFramesToRecover"] = worstRecovery;
+        if (measured) {
+            summary["meanPositionError"] = position / measured;
+            summary["worstPositionError"] = worstPosition;
+            summary["meanRotationErrorDegrees"] = angle / measured;
+            summary["worstRotationErrorDegrees"] = worstAngle;
+        }
+    }
+    std::printf("%s\n", nlohmann::json{{"summary", summary}}.dump().c_str());
+    return kExitOk;
+}
+
 const CommandRegistrar registrar("targets", [](CLI::App& app) -> std::function<int()> {
     app.description("Build, inspect and try tracker data sets");
     app.require_subcommand(1);
 
     struct Options {
-        std::string name, out, file, path;
+        std::string name, out, file, path, camera, intrinsics, option = "normal";
+        bool quiet = false;
         float width = 0;
         std::vector<std::string> pages, images;
     };
@@ -143,12 +241,20 @@ const CommandRegistrar registrar("targets", [](CLI::App& app) -> std::function<i
     render->add_option("path", o->path, "The camera path (.json)")->required();
     render->add_option("-o,--output", o->out, "Folder for the frames")->required();
 
-    return [o, build, inspect, detect, render]() -> int {
+    auto* track = app.add_subcommand("track", "Run the OpenCV tracker over a camera source: a JSON line a frame, then a summary");
+    track->add_option("file", o->file, "The data set's .xml")->required();
+    track->add_option("--camera", o->camera, "video:FILE, images:DIR, device:N or synthetic:PATH.json")->required();
+    track->add_option("--intrinsics", o->intrinsics, "OpenCV calibration file of the camera");
+    track->add_option("--option", o->option, "Tracking option: normal, extended or multi");
+    track->add_flag("--quiet", o->quiet, "Print the summary only");
+
+    return [o, build, inspect, detect, render, track]() -> int {
         try {
             if (build->parsed()) return Build(o->name, o->width, o->pages, o->out);
             if (inspect->parsed()) return Inspect(o->file);
             if (detect->parsed()) return Detect(o->file, o->images);
             if (render->parsed()) return Render(o->path, o->out);
+            if (track->parsed()) return Track(o->file, o->camera, o->intrinsics, o->option, o->quiet);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "arbook targets: %s\n", e.what());
             return kExitBadInput;

@@ -16,7 +16,9 @@ struct CameraFrame {
     CameraIntrinsics intrinsics;
     long index = -1;         // position in the source
     double timestamp = 0.0;  // seconds since the source opened
-    // Known only for synthetic frames: the page in view and its pose (engine convention).
+    // Known only for synthetic frames: whether the truth is known, the page in view (none when
+    // no page is) and its pose (engine convention).
+    bool hasTruth = false;
     std::optional<std::string> truthTarget;
     std::optional<Mat4> truthPose;
 

@@ -60,7 +60,8 @@ bool ImageSequenceSource::Read(CameraFrame& frame) {
                                : intrinsics_.Resized(image.cols, image.rows);
         frame.index = long(i);
         frame.timestamp = i / 30.0;
-        if (i < truth_.size() && truth_[i].page) {
+        frame.hasTruth = i < truth_.size();
+        if (frame.hasTruth && truth_[i].page) {
             frame.truthTarget = truth_[i].page;
             frame.truthPose = truth_[i].pose;
         }

@@ -88,6 +88,7 @@ CameraFrame SyntheticCameraSource::Render(long index) const {
     frame.index = index;
     frame.timestamp = index / 30.0;
     frame.intrinsics = intrinsics_;
+    frame.hasTruth = true;
     cv::Mat image = background_.clone();
     View v = ViewAt(index);
     const Page* page = v.page ? FindPage(*v.page) : nullptr;

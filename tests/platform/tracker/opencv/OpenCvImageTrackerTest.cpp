@@ -4,12 +4,14 @@
 #include <fstream>
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "platform/core/Log.h"
 #include "platform/tracker/CameraDevice.h"
 #include "platform/tracker/camera/SyntheticCameraSource.h"
 #include "platform/tracker/opencv/OpenCvImageTracker.h"
 #include "platform/tracker/opencv/PageFeatures.h"
+#include "platform/tracker/opencv/PlanarPose.h"
 
 using namespace arbook;
 namespace fs = std::filesystem;
@@ -149,6 +151,35 @@ TEST_F(OpenCvTracker, ExtendedModeHoldsALostPageBrieflyAndNormalModeDoesNot) {
             valid.push_back(tracker.ProcessFrame(source.Render(i)).trackingResult().trackable().IsValid());
         EXPECT_TRUE(valid[0] && valid[2]);
         EXPECT_EQ(valid[4], option == TrackingOption::Extended) << "option " << option;
+    }
+}
+
+TEST_F(OpenCvTracker, MultiModeFollowsTwoPagesAndNormalModeOne) {
+    CameraIntrinsics k = CameraIntrinsics::FromFieldOfView(640, 480, 60);
+    CameraFrame frame;
+    frame.intrinsics = k;
+    frame.image = cv::Mat(480, 640, CV_8UC3, cv::Scalar(90, 100, 110));
+    for (auto [name, x] : {std::pair{"page1", -0.11f}, std::pair{"page2", 0.11f}}) {
+        cv::Mat image = LoadPage(name).image;
+        PageGeometry g{image.cols, image.rows, kPageWidth, kPageWidth * image.rows / image.cols};
+        cv::Matx33d h = PlanarPose::HomographyOf(PoseMatrix(Vec3(x, 0, 0.42f), Quat::Euler(-90, 0, 0)), g, k);
+        cv::warpPerspective(image, frame.image, h, frame.image.size(), cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
+    }
+    for (int option : {TrackingOption::Normal, TrackingOption::Multi}) {
+        OpenCvImageTracker tracker;
+        Load(tracker);
+        tracker.SetTrackingOption(option);
+        TrackingState state;
+        for (int i = 0; i < 3; ++i) state = tracker.ProcessFrame(frame);
+        std::vector<std::string> names;
+        for (auto& t : state.trackingResult().trackables()) names.push_back(t.name());
+        std::sort(names.begin(), names.end());
+        if (option == TrackingOption::Multi) {
+            EXPECT_EQ(names, (std::vector<std::string>{"page1", "page2"}));
+        } else {
+            EXPECT_EQ(names.size(), 1u);
+        }
+        EXPECT_EQ(state.trackingResult().trackable().name(), state.trackingResult().trackables().front().name());
     }
 }
 
