@@ -60,18 +60,28 @@ Holder& Instance() {
 
 AuthEmulator* AuthEmulator::Shared(std::string& skipReason) {
     Holder& h = Instance();
-    if (h.tried) {
-        skipReason = h.reason;
-        return h.emulator.get();
+    if (!h.tried) {
+        h.tried = true;
+        // A second try with new ports covers a port taken by another test program meanwhile.
+        for (int attempt = 0; attempt < 2 && !h.emulator; ++attempt) {
+            std::unique_ptr<AuthEmulator> e(new AuthEmulator());
+            Outcome outcome = e->Launch(h.reason);
+            if (outcome == Outcome::Ready) h.emulator = std::move(e);
+            if (outcome == Outcome::Unavailable) break;
+        }
+        if (h.emulator) h.reason.clear();
     }
-    h.tried = true;
-    std::unique_ptr<AuthEmulator> e(new AuthEmulator());
-    e->port_ = FreePort();
+    skipReason = h.reason;
+    return h.emulator.get();
+}
+
+AuthEmulator::Outcome AuthEmulator::Launch(std::string& reason) {
+    port_ = FreePort();
     char tmpl[] = "/tmp/arbook-auth-emulator-XXXXXX";
-    e->work_ = ::mkdtemp(tmpl);
+    work_ = ::mkdtemp(tmpl);
     std::string script = std::string(ARBOOK_SOURCE_DIR) + "/tests/platform/cloud/auth_emulator.sh";
-    std::string port = std::to_string(e->port_), hub = std::to_string(FreePort()), logging = std::to_string(FreePort());
-    std::string log = e->work_ + "/emulator.log";
+    std::string port = std::to_string(port_), hub = std::to_string(FreePort()), logging = std::to_string(FreePort());
+    std::string log = work_ + "/emulator.log";
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -82,42 +92,38 @@ AuthEmulator* AuthEmulator::Shared(std::string& skipReason) {
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attr, 0);  // its own group, so stopping reaches node's children too
     std::string bash = "/bin/bash";
-    char* argv[] = {bash.data(), script.data(), port.data(), hub.data(), logging.data(), e->work_.data(), nullptr};
+    char* argv[] = {bash.data(), script.data(), port.data(), hub.data(), logging.data(), work_.data(), nullptr};
     pid_t pid = 0;
     int rc = posix_spawn(&pid, bash.c_str(), &actions, &attr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) {
-        h.reason = "FAILED: could not run " + script;
-        skipReason = h.reason;
-        return nullptr;
+        reason = "FAILED: could not run " + script;
+        return Outcome::Failed;
     }
-    e->pid_ = pid;
+    pid_ = pid;
 
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kStartTimeoutSeconds);
-    httplib::Client probe("127.0.0.1", e->port_);
+    httplib::Client probe("127.0.0.1", port_);
     probe.set_connection_timeout(1, 0);
     probe.set_read_timeout(2, 0);
     while (std::chrono::steady_clock::now() < deadline) {
         int status = 0;
         if (::waitpid(pid, &status, WNOHANG) == pid) {
-            e->pid_ = 0;
-            if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
-                h.reason = "firebase-tools is not installed and npm could not install it; Auth emulator tests skipped";
-            else
-                h.reason = "FAILED: the Auth emulator exited: " + Tail(log);
-            skipReason = h.reason;
-            return nullptr;
+            pid_ = 0;
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
+                reason = "firebase-tools is not installed and npm could not install it; Auth emulator tests skipped";
+                return Outcome::Unavailable;
+            }
+            reason = "FAILED: the Auth emulator exited: " + Tail(log);
+            return Outcome::Failed;
         }
-        if (auto res = probe.Get("/emulator/v1/projects/demo-arbook/config"); res && res->status == 200) {
-            h.emulator = std::move(e);
-            return h.emulator.get();
-        }
+        if (auto res = probe.Get("/emulator/v1/projects/demo-arbook/config"); res && res->status == 200)
+            return Outcome::Ready;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    h.reason = "FAILED: the Auth emulator did not answer within the start timeout: " + Tail(log);
-    skipReason = h.reason;
-    return nullptr;  // the destructor of `e` stops it
+    reason = "FAILED: the Auth emulator did not answer within the start timeout: " + Tail(log);
+    return Outcome::Failed;  // the destructor stops it
 }
 
 AuthEmulator::~AuthEmulator() {

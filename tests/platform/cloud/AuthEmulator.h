@@ -25,6 +25,8 @@ public:
 
 private:
     AuthEmulator() = default;
+    enum class Outcome { Ready, Unavailable, Failed };
+    Outcome Launch(std::string& reason);
     std::string Admin(const std::string& method, const std::string& path, const std::string& body);
 
     int port_ = 0;

@@ -11,7 +11,7 @@ if [ ! -x "$firebase" ]; then
   command -v npm >/dev/null 2>&1 || { echo "npm not found" >&2; exit 3; }
   mkdir -p "$cache"
   # Bounded, so a registry that does not answer cannot stall the test run.
-  timeout 600 npm install --prefix "$cache" --no-audit --no-fund --loglevel=error firebase-tools >&2 \
+  timeout 360 npm install --prefix "$cache" --no-audit --no-fund --loglevel=error firebase-tools >&2 \
     || { echo "npm could not install firebase-tools" >&2; exit 3; }
   [ -x "$firebase" ] || exit 3
 fi

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -21,8 +22,13 @@ void InitCurl() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// Replies of this app are small; a reply beyond this is a misbehaving server, not data to keep.
+constexpr size_t kMaxReplyBytes = 32u << 20;
+
 size_t WriteBody(char* data, size_t size, size_t n, void* user) {
-    static_cast<std::string*>(user)->append(data, size * n);
+    auto* body = static_cast<std::string*>(user);
+    if (body->size() + size * n > kMaxReplyBytes) return 0;  // curl ends the transfer with an error
+    body->append(data, size * n);
     return size * n;
 }
 
@@ -56,6 +62,7 @@ HttpClient::HttpClient(double connectTimeoutSeconds, double requestTimeoutSecond
       retry_(retry),
       sleep_([](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }) {
     InitCurl();
+    if (sodium_init() < 0) retry_.maxAttempts = 1;  // no random source for jitter: do not retry
 }
 
 HttpClient::~HttpClient() {
@@ -107,7 +114,7 @@ HttpResponse HttpClient::Send(const HttpRequest& request) const {
         r.attempts = attempt;
         if (attempt >= retry_.maxAttempts || !ShouldRetry(request, r)) return r;
         // Exponential back-off with jitter in [0.5, 1] of the step, so clients do not retry in step.
-        double delay = std::min(retry_.maxDelaySeconds, retry_.baseDelaySeconds * (1 << (attempt - 1)));
+        double delay = std::min(retry_.maxDelaySeconds, retry_.baseDelaySeconds * std::ldexp(1.0, std::min(attempt - 1, 30)));
         delay *= 0.5 + 0.5 * (randombytes_uniform(1001) / 1000.0);
         if (!r.retryAfter.empty()) {
             double after = std::atof(r.retryAfter.c_str());
