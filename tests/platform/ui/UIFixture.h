@@ -25,6 +25,12 @@
 
 namespace arbook::testing {
 
+inline void ExpectNear(const Vec3& actual, const Vec3& expected, float tolerance = 1e-4f) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
 // Writes "enter A", "exit A", "select A", "deselect A" into a shared log.
 class EventRecorder : public Component,
                       public IPointerEnterHandler,
