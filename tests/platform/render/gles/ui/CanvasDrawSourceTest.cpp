@@ -1,0 +1,179 @@
+#include "platform/render/gles/ui/CanvasDrawSource.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/render/gles/GlesFixture.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/Texture2D.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+namespace arbook {
+namespace {
+
+using test::Frame;
+using test::Near;
+using test::Rgba;
+
+constexpr Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kBlack{0, 0, 0, 255};
+
+class CanvasDrawSourceTest : public test::GlesFixture {
+protected:
+    CanvasDrawSourceTest() {
+        CanvasDrawSource::Attach(*engine);
+        MakeCamera("Main Camera");
+    }
+
+    Canvas* MakeCanvas(RenderMode mode, Camera* camera = nullptr) {
+        auto* o = SceneObject::Create(*scene, "Canvas");
+        o->AddComponent<RectTransform>();
+        auto* c = o->AddComponent<Canvas>();
+        c->renderMode = mode;
+        c->worldCamera = camera;
+        c->planeDistance = 5;
+        c->UpdateLayout();
+        return c;
+    }
+
+    template <class T>
+    T* MakeElement(Canvas* canvas, Vec2 size, Vec2 position = Vec2(0)) {
+        auto* o = SceneObject::Create(*scene, "element", canvas->transform());
+        auto* rt = o->AddComponent<RectTransform>();
+        rt->set_sizeDelta(size);
+        rt->set_anchoredPosition(position);
+        return o->AddComponent<T>();
+    }
+};
+
+TEST_F(CanvasDrawSourceTest, OverlayImageDrawsItsColourInItsRectangle) {
+    Canvas* canvas = MakeCanvas(RenderMode::ScreenSpaceOverlay);
+    MakeElement<Image>(canvas, Vec2(20, 10), Vec2(-10, 0))->set_color(Colors::red);
+    const Frame f = Step();
+    // The rectangle spans x 12..32 and y 27..37 in screen pixels.
+    EXPECT_TRUE(Near(f.At(14, 32), kRed));
+    EXPECT_TRUE(Near(f.At(30, 29), kRed));
+    EXPECT_TRUE(Near(f.At(34, 32), kBlack));
+    EXPECT_TRUE(Near(f.At(20, 39), kBlack));
+}
+
+TEST_F(CanvasDrawSourceTest, SpriteAndRawImageShowTheirTextures) {
+    Texture2D tex(2, 2, TextureFormat::RGBA32, false, "quadrants");
+    tex.filterMode = FilterMode::Point;
+    tex.SetPixel(0, 0, Colors::red);
+    tex.SetPixel(1, 0, Colors::green);
+    tex.SetPixel(0, 1, Colors::blue);
+    tex.SetPixel(1, 1, Colors::white);
+    tex.Apply();
+    auto sprite = Sprite::Create(&tex, Rect{0, 0, 2, 2});
+    Canvas* canvas = MakeCanvas(RenderMode::ScreenSpaceOverlay);
+    MakeElement<Image>(canvas, Vec2(24, 24), Vec2(-16, 0))->sprite = sprite.get();
+    auto* raw = MakeElement<RawImage>(canvas, Vec2(24, 24), Vec2(16, 0));
+    raw->texture = &tex;
+    raw->uvRect = Rect{0.5f, 0, 0.5f, 1};  // the right column only
+    const Frame f = Step();
+    EXPECT_TRUE(Near(f.At(10, 26), kRed));
+    EXPECT_TRUE(Near(f.At(22, 26), kGreen));
+    EXPECT_TRUE(Near(f.At(10, 38), kBlue));
+    EXPECT_TRUE(Near(f.At(40, 26), kGreen));
+    EXPECT_TRUE(Near(f.At(56, 38), {255, 255, 255, 255}));
+}
+
+struct RadialCase {
+    const char* label;
+    float amount;
+    bool bottomLeft, topLeft, topRight, bottomRight;  // which quadrants are filled
+};
+
+class RadialFill : public CanvasDrawSourceTest, public ::testing::WithParamInterface<RadialCase> {};
+
+TEST_P(RadialFill, Radial360FromTheBottomClockwiseCoversItsShare) {
+    Canvas* canvas = MakeCanvas(RenderMode::ScreenSpaceOverlay);
+    auto* img = MakeElement<Image>(canvas, Vec2(40, 40));
+    img->set_color(Colors::green);
+    img->type = ImageType::Filled;
+    img->fillMethod = FillMethod::Radial360;
+    img->fillOrigin = Origin360::Bottom;
+    img->fillClockwise = true;
+    img->set_fillAmount(GetParam().amount);
+    const Frame f = Step();
+    const auto& c = GetParam();
+    // Quadrant centres of the 40 x 40 image around the screen centre.
+    EXPECT_TRUE(Near(f.At(22, 22), c.bottomLeft ? kGreen : kBlack)) << "bottom left";
+    EXPECT_TRUE(Near(f.At(22, 42), c.topLeft ? kGreen : kBlack)) << "top left";
+    EXPECT_TRUE(Near(f.At(42, 42), c.topRight ? kGreen : kBlack)) << "top right";
+    EXPECT_TRUE(Near(f.At(42, 22), c.bottomRight ? kGreen : kBlack)) << "bottom right";
+    const int filled = f.Count([](Rgba p) { return p.g > 128; });
+    EXPECT_NEAR(filled, 40 * 40 * c.amount, 40 * 40 * 0.03);
+}
+
+INSTANTIATE_TEST_SUITE_P(Amounts, RadialFill,
+                         ::testing::Values(RadialCase{"Quarter", 0.25f, true, false, false, false},
+                                           RadialCase{"Half", 0.5f, true, true, false, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(CanvasDrawSourceTest, TextRendersGlyphsInItsColour) {
+    Canvas* canvas = MakeCanvas(RenderMode::ScreenSpaceOverlay);
+    auto* text = MakeElement<Text>(canvas, Vec2(60, 30));
+    text->set_text("Hello");
+    text->fontSize = 16;
+    text->alignment = TextAnchor::MiddleCenter;
+    text->set_color(Colors::blue);
+    const Frame f = Step();
+    const int glyphPixels = f.Count([](Rgba p) { return p.b > 100 && p.r < 50; });
+    EXPECT_GT(glyphPixels, 40);
+    EXPECT_LT(glyphPixels, 60 * 16);  // glyphs, not a filled line box
+    EXPECT_EQ(device->textCount(), 1);
+}
+
+TEST_F(CanvasDrawSourceTest, ScreenSpaceCameraCanvasDrawsOnlyForItsCamera) {
+    Camera* main = Camera::allCameras().front();
+    main->rect = Rect{0, 0, 0.5f, 1};
+    Camera* other = MakeCamera("Other");
+    other->rect = Rect{0.5f, 0, 0.5f, 1};
+    Canvas* canvas = MakeCanvas(RenderMode::ScreenSpaceCamera, main);
+    MakeElement<Image>(canvas, Vec2(4000, 4000))->set_color(Colors::red);  // covers the camera's view
+    const Frame f = Step();
+    EXPECT_TRUE(Near(f.At(16, 32), kRed));
+    EXPECT_TRUE(Near(f.At(48, 32), kBlack));
+}
+
+TEST_F(CanvasDrawSourceTest, WorldSpaceCanvasIsHiddenByNearerGeometryAndByTheCullingMask) {
+    Canvas* canvas = MakeCanvas(RenderMode::WorldSpace);
+    canvas->transform()->set_position(Vec3(0, 0, 5));
+    canvas->transform()->set_localScale(Vec3(0.01f));
+    MakeElement<Image>(canvas, Vec2(600, 600))->set_color(Colors::red);
+    MakeQuad("blocker", MakeMaterial("Unlit/Color", Colors::blue), Vec3(-1.5f, 0, 0), Vec3(2));
+    Frame f = Step();
+    Camera* cam = Camera::allCameras().front();
+    const Vec3 blocked = cam->WorldToScreenPoint(Vec3(-1.5f, 0, 0)), open = cam->WorldToScreenPoint(Vec3(2, 0, 5));
+    EXPECT_TRUE(Near(f.At(int(blocked.x), int(blocked.y)), kBlue));
+    EXPECT_TRUE(Near(f.At(int(open.x), int(open.y)), kRed));
+    for (auto& child : canvas->sceneObject()->children()) child->set_layer(6);
+    canvas->sceneObject()->set_layer(6);
+    cam->cullingMask = ~(1 << 6);
+    f = Step();
+    EXPECT_TRUE(Near(f.At(int(open.x), int(open.y)), kBlack));
+}
+
+TEST_F(CanvasDrawSourceTest, UnchangedElementsAreNotRebuiltAndGoneOnesAreLetGo) {
+    Canvas* canvas = MakeCanvas(RenderMode::ScreenSpaceOverlay);
+    auto* img = MakeElement<Image>(canvas, Vec2(20, 20));
+    Step();
+    const int uploads = device->uploads(GlesDevice::Kind::Mesh);
+    Step();
+    Step();
+    EXPECT_EQ(device->uploads(GlesDevice::Kind::Mesh), uploads);
+    img->set_color(Colors::red);
+    EXPECT_TRUE(Near(Step().At(32, 32), kRed));
+    EXPECT_EQ(device->uploads(GlesDevice::Kind::Mesh), uploads + 1);
+    EXPECT_EQ(engine->Service<CanvasDrawSource>().cachedElements(), 1);
+    DestroyImmediate(img->sceneObject());
+    Step();
+    EXPECT_EQ(engine->Service<CanvasDrawSource>().cachedElements(), 0);
+}
+
+}  // namespace
+}  // namespace arbook
