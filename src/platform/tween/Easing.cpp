@@ -1,5 +1,7 @@
 #include "platform/tween/Easing.h"
 
+#include "platform/content/TypeRegistry.h"
+
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -137,3 +139,38 @@ std::optional<Ease> Easing::FromName(std::string_view name) {
 }
 
 }  // namespace arbook
+
+// Content names a curve as the field does ("ease-out-back") or as the original engine's tween
+// library did ("easeOutBack"); values are written back in the first form.
+ARBOOK_REGISTER_ENUM(arbook::Ease, {
+    {"linear", arbook::Ease::Linear}, {"Linear", arbook::Ease::Linear},
+    {"ease-in-quad", arbook::Ease::InQuad}, {"easeInQuad", arbook::Ease::InQuad},
+    {"ease-out-quad", arbook::Ease::OutQuad}, {"easeOutQuad", arbook::Ease::OutQuad},
+    {"ease-in-out-quad", arbook::Ease::InOutQuad}, {"easeInOutQuad", arbook::Ease::InOutQuad},
+    {"ease-in-cubic", arbook::Ease::InCubic}, {"easeInCubic", arbook::Ease::InCubic},
+    {"ease-out-cubic", arbook::Ease::OutCubic}, {"easeOutCubic", arbook::Ease::OutCubic},
+    {"ease-in-out-cubic", arbook::Ease::InOutCubic}, {"easeInOutCubic", arbook::Ease::InOutCubic},
+    {"ease-in-quart", arbook::Ease::InQuart}, {"easeInQuart", arbook::Ease::InQuart},
+    {"ease-out-quart", arbook::Ease::OutQuart}, {"easeOutQuart", arbook::Ease::OutQuart},
+    {"ease-in-out-quart", arbook::Ease::InOutQuart}, {"easeInOutQuart", arbook::Ease::InOutQuart},
+    {"ease-in-quint", arbook::Ease::InQuint}, {"easeInQuint", arbook::Ease::InQuint},
+    {"ease-out-quint", arbook::Ease::OutQuint}, {"easeOutQuint", arbook::Ease::OutQuint},
+    {"ease-in-out-quint", arbook::Ease::InOutQuint}, {"easeInOutQuint", arbook::Ease::InOutQuint},
+    {"ease-in-sine", arbook::Ease::InSine}, {"easeInSine", arbook::Ease::InSine},
+    {"ease-out-sine", arbook::Ease::OutSine}, {"easeOutSine", arbook::Ease::OutSine},
+    {"ease-in-out-sine", arbook::Ease::InOutSine}, {"easeInOutSine", arbook::Ease::InOutSine},
+    {"ease-in-expo", arbook::Ease::InExpo}, {"easeInExpo", arbook::Ease::InExpo},
+    {"ease-out-expo", arbook::Ease::OutExpo}, {"easeOutExpo", arbook::Ease::OutExpo},
+    {"ease-in-out-expo", arbook::Ease::InOutExpo}, {"easeInOutExpo", arbook::Ease::InOutExpo},
+    {"ease-in-circ", arbook::Ease::InCirc}, {"easeInCirc", arbook::Ease::InCirc},
+    {"ease-out-circ", arbook::Ease::OutCirc}, {"easeOutCirc", arbook::Ease::OutCirc},
+    {"ease-in-out-circ", arbook::Ease::InOutCirc}, {"easeInOutCirc", arbook::Ease::InOutCirc},
+    {"ease-in-back", arbook::Ease::InBack}, {"easeInBack", arbook::Ease::InBack},
+    {"ease-out-back", arbook::Ease::OutBack}, {"easeOutBack", arbook::Ease::OutBack},
+    {"ease-in-out-back", arbook::Ease::InOutBack}, {"easeInOutBack", arbook::Ease::InOutBack},
+    {"ease-in-elastic", arbook::Ease::InElastic}, {"easeInElastic", arbook::Ease::InElastic},
+    {"ease-out-elastic", arbook::Ease::OutElastic}, {"easeOutElastic", arbook::Ease::OutElastic},
+    {"ease-in-out-elastic", arbook::Ease::InOutElastic}, {"easeInOutElastic", arbook::Ease::InOutElastic},
+    {"ease-in-bounce", arbook::Ease::InBounce}, {"easeInBounce", arbook::Ease::InBounce},
+    {"ease-out-bounce", arbook::Ease::OutBounce}, {"easeOutBounce", arbook::Ease::OutBounce},
+    {"ease-in-out-bounce", arbook::Ease::InOutBounce}, {"easeInOutBounce", arbook::Ease::InOutBounce}});

@@ -3,8 +3,8 @@
 //
 //   int id = Tweens::Scale(model, target, 0.5f).SetEase(Ease::OutBack).OnComplete([this] { Play(); }).id();
 //
-// Options may be set until the tween starts moving (at the first frame step after its delay);
-// on an ended or empty tween they do nothing. Update callbacks receive the tweened value as a
+// The delay may be set until the tween starts; the rest at any time. On an ended or empty
+// tween they do nothing. Update callbacks receive the tweened value as a
 // float, Vec3 or Color (whichever they take), or nothing.
 
 #include <type_traits>
@@ -34,18 +34,19 @@ public:
 
     template <class F>
     Tween& OnStart(F&& f) {
-        if (auto* r = Record()) r->onStart.Assign(std::forward<F>(f));
+        if (auto e = Find()) e.record->onStart.Assign(std::forward<F>(f));
         return *this;
     }
     template <class F>
     Tween& OnComplete(F&& f) {
-        if (auto* r = Record()) r->onComplete.Assign(std::forward<F>(f));
+        if (auto e = Find()) e.record->onComplete.Assign(std::forward<F>(f));
         return *this;
     }
     template <class F>
     Tween& OnUpdate(F&& f) {
-        auto* r = Record();
-        if (!r) return *this;
+        auto e = Find();
+        if (!e) return *this;
+        auto* r = e.record;
         using T = std::decay_t<F>;
         if constexpr (std::is_invocable_v<T&, float>)
             r->onUpdate.Assign([f = T(std::forward<F>(f))](const Vec4& v) mutable { f(v.x); });
@@ -59,7 +60,7 @@ public:
     }
 
 private:
-    TweenSystem::Record* Record() const { return system_ ? system_->Find(id_) : nullptr; }
+    TweenSystem::Entry Find() const { return system_ ? system_->Find(id_) : TweenSystem::Entry{}; }
     TweenSystem* system_ = nullptr;
     int id_ = 0;
 };

@@ -10,6 +10,11 @@
 
 namespace arbook {
 
+namespace {
+bool Gone(const LifetimeToken* t) { return t && !t->alive; }
+bool IsColour(TweenKind k) { return k == TweenKind::Color || k == TweenKind::Alpha; }
+}  // namespace
+
 TweenSystem::TweenSystem(Engine& engine) : engine_(engine) {
     // Ahead of timelines and animations in step 6, so they see this frame's tweened values.
     hook_ = engine_.AddPhaseHook(FramePhase::Advance, [this] { Advance(Time::deltaTime()); }, -200);
@@ -18,7 +23,7 @@ TweenSystem::TweenSystem(Engine& engine) : engine_(engine) {
 
 TweenSystem::~TweenSystem() { engine_.RemovePhaseHook(hook_); }
 
-TweenSystem::Record* TweenSystem::Create(TweenKind kind, SceneObject* target, float duration, int& id) {
+TweenSystem::Entry TweenSystem::Create(TweenKind kind, SceneObject* target, float duration, int& id) {
     id = 0;
     uint32_t slot;
     if (!free_.empty()) {
@@ -27,56 +32,54 @@ TweenSystem::Record* TweenSystem::Create(TweenKind kind, SceneObject* target, fl
     } else {
         if (slotCount_ >= static_cast<uint32_t>(kMaxTweens)) {
             Log::Error("Too many tweens at once; the tween is not started");
-            return nullptr;
+            return {};
         }
-        if (slotCount_ % kChunk == 0) chunks_.push_back(std::make_unique<Record[]>(kChunk));
+        if (slotCount_ % kChunk == 0) {
+            motions_.push_back(std::make_unique<Motion[]>(kChunk));
+            records_.push_back(std::make_unique<Record[]>(kChunk));
+        }
         slot = slotCount_++;
     }
-    Record& r = At(slot);
-    r.time = 0;
-    r.duration = duration > 0 ? duration : 0;
-    r.delay = 0;
-    r.loopsLeft = 0;
-    r.kind = kind;
-    r.ease = Ease::Linear;
-    r.loop = TweenLoop::None;
-    r.axis = 0;
-    r.live = true;
-    r.started = r.paused = r.reversed = false;
-    r.from = r.to = Vec4(0);
+    Motion& m = MotionAt(slot);
+    Record& r = RecordAt(slot);
+    m = Motion{};
+    m.duration = duration > 0 ? duration : 0;
+    m.kind = kind;
+    m.live = true;
     r.angleDone = 0;
     r.orientToPath = false;
     r.targetObject = target;
     r.transform = target ? target->transform() : nullptr;
-    if (target) r.target = target->lifetime();
+    if (target) {
+        r.targetToken = target->lifetime();
+        m.target = r.targetToken.get();
+    }
     active_.push_back(slot);
     id = static_cast<int>((r.generation << kSlotBits) | slot);
-    return &r;
+    return {&m, &r};
 }
 
-const TweenSystem::Record* TweenSystem::Find(int id) const {
-    if (id <= 0) return nullptr;
+TweenSystem::Entry TweenSystem::Find(int id) const {
+    if (id <= 0) return {};
     uint32_t slot = static_cast<uint32_t>(id) & ((1u << kSlotBits) - 1);
     uint32_t generation = static_cast<uint32_t>(id) >> kSlotBits;
-    if (slot >= slotCount_) return nullptr;
-    const Record& r = At(slot);
-    return r.live && r.generation == generation ? &r : nullptr;
-}
-
-TweenSystem::Record* TweenSystem::Find(int id) {
-    return const_cast<Record*>(static_cast<const TweenSystem*>(this)->Find(id));
+    if (slot >= slotCount_) return {};
+    Motion& m = MotionAt(slot);
+    Record& r = RecordAt(slot);
+    if (!m.live || r.generation != generation) return {};
+    return {&m, &r};
 }
 
 bool TweenSystem::IsTweening(int id) const {
-    const Record* r = Find(id);
-    return r && !(r->target && !r->target->alive) && !(r->colorToken && !r->colorToken->alive);
+    Entry e = Find(id);
+    return e && !Gone(e.motion->target) && !Gone(e.record->colorToken.get());
 }
 
 bool TweenSystem::IsTweening(const SceneObject* object) const {
     if (!object) return false;
     for (uint32_t slot : active_) {
-        const Record& r = At(slot);
-        if (r.live && r.targetObject == object && r.target && r.target->alive) return true;
+        const Motion& m = MotionAt(slot);
+        if (m.live && m.target && m.target->alive && RecordAt(slot).targetObject == object) return true;
     }
     return false;
 }
@@ -93,10 +96,10 @@ void TweenSystem::RunComplete(Record& r) {
 }
 
 void TweenSystem::Cancel(int id, bool callOnComplete) {
-    Record* r = Find(id);
-    if (!r) return;
-    r->live = false;  // its slot is released at the end of the next frame step
-    if (callOnComplete) RunComplete(*r);
+    Entry e = Find(id);
+    if (!e) return;
+    e.motion->live = false;  // its slot is released at the end of the next frame step
+    if (callOnComplete) RunComplete(*e.record);
 }
 
 void TweenSystem::Cancel(const SceneObject* object, bool callOnComplete) {
@@ -104,9 +107,10 @@ void TweenSystem::Cancel(const SceneObject* object, bool callOnComplete) {
     // Completions may start tweens (growing `active_`); those are not cancelled.
     const size_t n = active_.size();
     for (size_t i = 0; i < n; ++i) {
-        Record& r = At(active_[i]);
-        if (!r.live || r.targetObject != object) continue;
-        r.live = false;
+        Motion& m = MotionAt(active_[i]);
+        Record& r = RecordAt(active_[i]);
+        if (!m.live || r.targetObject != object) continue;
+        m.live = false;
         if (callOnComplete) RunComplete(r);
     }
 }
@@ -114,32 +118,32 @@ void TweenSystem::Cancel(const SceneObject* object, bool callOnComplete) {
 void TweenSystem::CancelAll(bool callOnComplete) {
     const size_t n = active_.size();
     for (size_t i = 0; i < n; ++i) {
-        Record& r = At(active_[i]);
-        if (!r.live) continue;
-        r.live = false;
-        if (callOnComplete) RunComplete(r);
+        Motion& m = MotionAt(active_[i]);
+        if (!m.live) continue;
+        m.live = false;
+        if (callOnComplete) RunComplete(RecordAt(active_[i]));
     }
 }
 
 void TweenSystem::Pause(int id) {
-    if (Record* r = Find(id)) r->paused = true;
+    if (Entry e = Find(id)) e.motion->paused = true;
 }
 
 void TweenSystem::Resume(int id) {
-    if (Record* r = Find(id)) r->paused = false;
+    if (Entry e = Find(id)) e.motion->paused = false;
 }
 
 void TweenSystem::PauseAll() {
-    for (uint32_t slot : active_) At(slot).paused = true;
+    for (uint32_t slot : active_) MotionAt(slot).paused = true;
 }
 
 void TweenSystem::ResumeAll() {
-    for (uint32_t slot : active_) At(slot).paused = false;
+    for (uint32_t slot : active_) MotionAt(slot).paused = false;
 }
 
 int TweenSystem::count() const {
     int n = 0;
-    for (uint32_t slot : active_) n += At(slot).live;
+    for (uint32_t slot : active_) n += MotionAt(slot).live;
     return n;
 }
 
@@ -147,26 +151,27 @@ void TweenSystem::Advance(float dt) {
     // Tweens started by callbacks during this step wait for the next one.
     const size_t n = active_.size();
     for (size_t i = 0; i < n; ++i) {
-        Record& r = At(active_[i]);
-        if (!r.live || r.paused) continue;
-        if ((r.target && !r.target->alive) || (r.colorToken && !r.colorToken->alive)) {
-            r.live = false;  // its object is gone: end without a word
+        const uint32_t slot = active_[i];
+        Motion& m = MotionAt(slot);
+        if (!m.live || m.paused) continue;
+        if (Gone(m.target)) {
+            m.live = false;  // its object is gone: end without a word
             continue;
         }
         try {
-            Step(r, dt);
+            Step(m, slot, dt);
         } catch (const std::exception& e) {
             Log::Error(std::string("Exception in tween callback: ") + e.what());
-            r.live = false;
+            m.live = false;
         } catch (...) {
             Log::Error("Exception in tween callback: unknown exception");
-            r.live = false;
+            m.live = false;
         }
     }
     size_t w = 0;
     for (size_t i = 0; i < active_.size(); ++i) {
-        uint32_t slot = active_[i];
-        if (At(slot).live)
+        const uint32_t slot = active_[i];
+        if (MotionAt(slot).live)
             active_[w++] = slot;
         else
             Release(slot);
@@ -175,11 +180,12 @@ void TweenSystem::Advance(float dt) {
 }
 
 void TweenSystem::Release(uint32_t slot) {
-    Record& r = At(slot);
+    Record& r = RecordAt(slot);
+    MotionAt(slot).target = nullptr;
     r.onUpdate.reset();
     r.onStart.reset();
     r.onComplete.reset();
-    r.target.reset();
+    r.targetToken.reset();
     r.colorToken.reset();
     r.colorTarget = nullptr;
     r.transform = nullptr;
@@ -189,110 +195,119 @@ void TweenSystem::Release(uint32_t slot) {
     free_.push_back(slot);
 }
 
-void TweenSystem::Step(Record& r, float dt) {
-    if (!r.started) {
-        if (r.delay > 0) {
-            r.delay -= dt;
-            if (r.delay > 0) return;
-            dt = -r.delay;  // what is left of this frame after the delay runs out
-            r.delay = 0;
-        }
-        r.started = true;
-        Begin(r);
-        if (r.onStart) {
-            r.onStart();
-            if (!r.live) return;
-        }
-    }
-    r.time += dt;
-    const bool done = r.time >= r.duration;
-    float eased;
-    if (done) {
-        eased = r.reversed ? 0.0f : 1.0f;
-    } else {
-        float t = r.time / r.duration;
-        eased = Easing::Evaluate(r.ease, r.reversed ? 1 - t : t);
-    }
-    Apply(r, eased);
-    if (!done || !r.live) return;
-    if (r.loopsLeft != 0) {
-        if (r.loopsLeft > 0) --r.loopsLeft;
-        r.time = r.duration > 0 ? r.time - r.duration : 0;
-        if (r.loop == TweenLoop::PingPong) r.reversed = !r.reversed;
-        // A restarted turn adds another full turn; a ping-pong turn comes back the way it went.
-        if (r.loop == TweenLoop::Restart) r.angleDone = 0;
+void TweenSystem::Step(Motion& m, uint32_t slot, float dt) {
+    Record& r = RecordAt(slot);
+    if (IsColour(m.kind) && Gone(r.colorToken.get())) {
+        m.live = false;  // the graphic went before its object: end without a word
         return;
     }
-    r.live = false;
+    if (!m.started) {
+        if (m.delay > 0) {
+            m.delay -= dt;
+            if (m.delay > 0) return;
+            dt = -m.delay;  // what is left of this frame after the delay runs out
+            m.delay = 0;
+        }
+        m.started = true;
+        Begin(m, r);
+        if (r.onStart) {
+            r.onStart();
+            if (!m.live) return;
+        }
+    }
+    m.time += dt;
+    const bool done = m.time >= m.duration;
+    float eased;
+    if (done) {
+        eased = m.reversed ? 0.0f : 1.0f;
+    } else {
+        const float t = m.time / m.duration;
+        eased = Easing::Evaluate(m.ease, m.reversed ? 1 - t : t);
+    }
+    Apply(m, r, eased);
+    if (!done || !m.live) return;
+    if (m.loopsLeft != 0) {
+        if (m.loopsLeft > 0) --m.loopsLeft;
+        m.time = m.duration > 0 ? m.time - m.duration : 0;
+        if (m.loop == TweenLoop::PingPong) m.reversed = !m.reversed;
+        // A restarted turn adds another full turn; a ping-pong turn comes back the way it went.
+        if (m.loop == TweenLoop::Restart) r.angleDone = 0;
+        return;
+    }
+    m.live = false;
     if (r.onComplete) r.onComplete();
 }
 
-void TweenSystem::Begin(Record& r) {
+void TweenSystem::Begin(Motion& m, Record& r) {
     Transform* t = r.transform;
-    switch (r.kind) {
-        case TweenKind::Move: r.from = Vec4(t->position(), 0); break;
-        case TweenKind::MoveLocal: r.from = Vec4(t->localPosition(), 0); break;
-        case TweenKind::MoveAxis: r.from.x = t->position()[r.axis]; break;
-        case TweenKind::MoveLocalAxis: r.from.x = t->localPosition()[r.axis]; break;
-        case TweenKind::Scale: r.from = Vec4(t->localScale(), 0); break;
-        case TweenKind::ScaleAxis: r.from.x = t->localScale()[r.axis]; break;
+    switch (m.kind) {
+        case TweenKind::Move: m.from = Vec4(t->position(), 0); break;
+        case TweenKind::MoveLocal: m.from = Vec4(t->localPosition(), 0); break;
+        case TweenKind::MoveAxis: m.from.x = t->position()[m.axis]; break;
+        case TweenKind::MoveLocalAxis: m.from.x = t->localPosition()[m.axis]; break;
+        case TweenKind::Scale: m.from = Vec4(t->localScale(), 0); break;
+        case TweenKind::ScaleAxis: m.from.x = t->localScale()[m.axis]; break;
         case TweenKind::Rotate:
         case TweenKind::RotateLocal: {
-            Vec3 e = r.kind == TweenKind::Rotate ? t->eulerAngles() : t->localEulerAngles();
-            r.from = Vec4(e, 0);
-            for (int i = 0; i < 3; ++i) r.to[i] = e[i] + Mathf::DeltaAngle(e[i], r.to[i]);
+            Vec3 e = m.kind == TweenKind::Rotate ? t->eulerAngles() : t->localEulerAngles();
+            m.from = Vec4(e, 0);
+            for (int i = 0; i < 3; ++i) m.to[i] = e[i] + Mathf::DeltaAngle(e[i], m.to[i]);
             break;
         }
         case TweenKind::RotateAround:
         case TweenKind::RotateAroundLocal: r.angleDone = 0; break;
-        case TweenKind::Color: r.from = r.colorTarget->GetColor(r.property); break;
-        case TweenKind::Alpha: r.from.x = r.colorTarget->GetColor(r.property).w; break;
+        case TweenKind::Color: m.from = r.colorTarget->GetColor(r.property); break;
+        case TweenKind::Alpha: m.from.x = r.colorTarget->GetColor(r.property).w; break;
         default: break;
     }
 }
 
-void TweenSystem::Apply(Record& r, float e) {
-    Transform* t = r.transform;
+void TweenSystem::Apply(Motion& m, Record& r, float e) {
     Vec4 v;
-    switch (r.kind) {
+    switch (m.kind) {
         case TweenKind::Value1:
+            // The common case first: a float value tween touches nothing else.
+            v = Vec4(m.from.x + (m.to.x - m.from.x) * e, 0, 0, 0);
+            if (r.onUpdate) r.onUpdate(v);
+            return;
         case TweenKind::MoveAxis:
         case TweenKind::MoveLocalAxis:
         case TweenKind::ScaleAxis:
         case TweenKind::Alpha:
-            v = Vec4(r.from.x + (r.to.x - r.from.x) * e, 0, 0, 0);
+            v = Vec4(m.from.x + (m.to.x - m.from.x) * e, 0, 0, 0);
             break;
         case TweenKind::RotateAround:
         case TweenKind::RotateAroundLocal:
-            v = Vec4(r.to.w * e, 0, 0, 0);
+            v = Vec4(m.to.w * e, 0, 0, 0);
             break;
         case TweenKind::Path:
         case TweenKind::PathLocal:
             v = Vec4(r.spline->Point(e), 0);
             break;
         default:
-            v = r.from + (r.to - r.from) * e;
+            v = m.from + (m.to - m.from) * e;
             break;
     }
-    switch (r.kind) {
+    Transform* t = r.transform;
+    switch (m.kind) {
         case TweenKind::Move: t->set_position(Vec3(v)); break;
         case TweenKind::MoveLocal: t->set_localPosition(Vec3(v)); break;
         case TweenKind::MoveAxis: {
             Vec3 p = t->position();
-            p[r.axis] = v.x;
+            p[m.axis] = v.x;
             t->set_position(p);
             break;
         }
         case TweenKind::MoveLocalAxis: {
             Vec3 p = t->localPosition();
-            p[r.axis] = v.x;
+            p[m.axis] = v.x;
             t->set_localPosition(p);
             break;
         }
         case TweenKind::Scale: t->set_localScale(Vec3(v)); break;
         case TweenKind::ScaleAxis: {
             Vec3 s = t->localScale();
-            s[r.axis] = v.x;
+            s[m.axis] = v.x;
             t->set_localScale(s);
             break;
         }
@@ -301,10 +316,10 @@ void TweenSystem::Apply(Record& r, float e) {
         case TweenKind::RotateAround:
         case TweenKind::RotateAroundLocal: {
             // Turned by the step's share, so other rotations made meanwhile are kept.
-            float delta = v.x - r.angleDone;
+            const float delta = v.x - r.angleDone;
             r.angleDone = v.x;
-            Quaternion q = Quat::AngleAxis(delta, Vec3(r.to));
-            if (r.kind == TweenKind::RotateAround)
+            const Quaternion q = Quat::AngleAxis(delta, Vec3(m.to));
+            if (m.kind == TweenKind::RotateAround)
                 t->set_rotation(q * t->rotation());
             else
                 t->set_localRotation(t->localRotation() * q);
@@ -319,14 +334,14 @@ void TweenSystem::Apply(Record& r, float e) {
         }
         case TweenKind::Path:
         case TweenKind::PathLocal: {
-            if (r.kind == TweenKind::Path)
+            if (m.kind == TweenKind::Path)
                 t->set_position(Vec3(v));
             else
                 t->set_localPosition(Vec3(v));
             if (r.orientToPath) {
                 Vec3 dir = r.spline->Tangent(e);
                 if (glm::length(dir) > 0) {
-                    if (r.kind == TweenKind::PathLocal && t->parent()) dir = t->parent()->TransformDirection(dir);
+                    if (m.kind == TweenKind::PathLocal && t->parent()) dir = t->parent()->TransformDirection(dir);
                     t->set_rotation(Quat::LookRotation(dir));
                 }
             }

@@ -62,8 +62,8 @@ public:
     // One frame of every tween; the engine calls it in step 6 with the frame's delta time.
     void Advance(float dt);
 
-    struct Record {
-        // Touched every frame.
+    // Per tween, what every frame step reads: one cache line.
+    struct alignas(64) Motion {
         float time = 0;      // seconds into the current pass
         float duration = 0;
         float delay = 0;     // seconds left before it starts
@@ -76,11 +76,14 @@ public:
         bool started = false;
         bool paused = false;
         bool reversed = false;
+        const LifetimeToken* target = nullptr;  // held by the record's `targetToken`
         Vec4 from{0}, to{0};
+    };
+    // The rest: callbacks and targets.
+    struct alignas(64) Record {
         InlineFunction<void(const Vec4&)> onUpdate;
-        Transform* transform = nullptr;       // valid while `target` lives
-        std::shared_ptr<LifetimeToken> target;
-        // Less often.
+        Transform* transform = nullptr;  // valid while the target lives
+        std::shared_ptr<LifetimeToken> targetToken;
         uint32_t generation = 1;
         float angleDone = 0;
         bool orientToPath = false;
@@ -92,29 +95,34 @@ public:
         InlineFunction<void()> onComplete;
         std::unique_ptr<CatmullRomSpline> spline;  // kept when the slot is reused
     };
+    struct Entry {
+        Motion* motion = nullptr;
+        Record* record = nullptr;
+        explicit operator bool() const { return motion != nullptr; }
+    };
 
     // For the starting operations: a fresh live record with `target` (may be null), or null
     // when every slot is taken.
-    Record* Create(TweenKind kind, SceneObject* target, float duration, int& id);
-    Record* Find(int id);
-    const Record* Find(int id) const;
+    Entry Create(TweenKind kind, SceneObject* target, float duration, int& id);
+    Entry Find(int id) const;
 
 private:
     static constexpr int kChunk = 1024;
     static constexpr int kSlotBits = 17;
     static constexpr uint32_t kGenerationMask = (1u << (31 - kSlotBits)) - 1;
 
-    Record& At(uint32_t slot) { return chunks_[slot / kChunk][slot % kChunk]; }
-    const Record& At(uint32_t slot) const { return chunks_[slot / kChunk][slot % kChunk]; }
-    void Step(Record& r, float dt);
-    void Begin(Record& r);
-    void Apply(Record& r, float eased);
+    Motion& MotionAt(uint32_t slot) const { return motions_[slot / kChunk][slot % kChunk]; }
+    Record& RecordAt(uint32_t slot) const { return records_[slot / kChunk][slot % kChunk]; }
+    void Step(Motion& m, uint32_t slot, float dt);
+    void Begin(Motion& m, Record& r);
+    void Apply(Motion& m, Record& r, float eased);
     void Release(uint32_t slot);
     void RunComplete(Record& r);
 
     Engine& engine_;
     int hook_ = 0;
-    std::vector<std::unique_ptr<Record[]>> chunks_;
+    std::vector<std::unique_ptr<Motion[]>> motions_;
+    std::vector<std::unique_ptr<Record[]>> records_;
     uint32_t slotCount_ = 0;
     std::deque<uint32_t> free_;
     std::vector<uint32_t> active_;  // slots in start order; dead ones go at the end of Advance

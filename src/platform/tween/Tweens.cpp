@@ -8,11 +8,11 @@ namespace arbook {
 
 namespace {
 
-using Record = TweenSystem::Record;
+using Entry = TweenSystem::Entry;
 
 // A started record for `object`, or null (and an empty Tween) when the object is missing.
-Tween Start(TweenKind kind, SceneObject* object, float time, bool needsObject, Record*& out) {
-    out = nullptr;
+Tween Start(TweenKind kind, SceneObject* object, float time, bool needsObject, Entry& out) {
+    out = {};
     if (object && !object->IsAlive()) object = nullptr;
     if (needsObject && !object) return {};
     TweenSystem& system = TweenSystem::Instance();
@@ -22,19 +22,19 @@ Tween Start(TweenKind kind, SceneObject* object, float time, bool needsObject, R
 }
 
 Tween Axis(TweenKind kind, SceneObject* object, int axis, float to, float time) {
-    Record* r;
+    Entry r;
     Tween tw = Start(kind, object, time, true, r);
     if (r) {
-        r->axis = static_cast<unsigned char>(axis);
-        r->to.x = to;
+        r.motion->axis = static_cast<unsigned char>(axis);
+        r.motion->to.x = to;
     }
     return tw;
 }
 
 Tween To(TweenKind kind, SceneObject* object, const Vec4& to, float time) {
-    Record* r;
+    Entry r;
     Tween tw = Start(kind, object, time, true, r);
-    if (r) r->to = to;
+    if (r) r.motion->to = to;
     return tw;
 }
 
@@ -45,13 +45,13 @@ Tween Colour(TweenKind kind, SceneObject* object, const Vec4& to, float time, st
         Log::Warning("No colour target on '" + object->name() + "' for a colour tween");
         return {};
     }
-    Record* r;
+    Entry r;
     Tween tw = Start(kind, object, time, true, r);
     if (r) {
-        r->to = to;
-        r->colorTarget = target;
-        r->colorToken = dynamic_cast<Component*>(target)->lifetime();
-        r->property.assign(property);
+        r.motion->to = to;
+        r.record->colorTarget = target;
+        r.record->colorToken = dynamic_cast<Component*>(target)->lifetime();
+        r.record->property.assign(property);
     }
     return tw;
 }
@@ -61,11 +61,11 @@ Tween Spline(TweenKind kind, SceneObject* object, std::span<const Vec3> points, 
         Log::Warning("A path tween needs at least two points");
         return {};
     }
-    Record* r;
+    Entry r;
     Tween tw = Start(kind, object, time, true, r);
     if (r) {
-        if (!r->spline) r->spline = std::make_unique<CatmullRomSpline>();
-        r->spline->Set(points);
+        if (!r.record->spline) r.record->spline = std::make_unique<CatmullRomSpline>();
+        r.record->spline->Set(points);
     }
     return tw;
 }
@@ -73,31 +73,31 @@ Tween Spline(TweenKind kind, SceneObject* object, std::span<const Vec3> points, 
 }  // namespace
 
 Tween Tweens::Value(SceneObject* owner, float from, float to, float time) {
-    Record* r;
+    Entry r;
     Tween tw = Start(TweenKind::Value1, owner, time, false, r);
     if (r) {
-        r->from.x = from;
-        r->to.x = to;
+        r.motion->from.x = from;
+        r.motion->to.x = to;
     }
     return tw;
 }
 
 Tween Tweens::Value(SceneObject* owner, const Vec3& from, const Vec3& to, float time) {
-    Record* r;
+    Entry r;
     Tween tw = Start(TweenKind::Value3, owner, time, false, r);
     if (r) {
-        r->from = Vec4(from, 0);
-        r->to = Vec4(to, 0);
+        r.motion->from = Vec4(from, 0);
+        r.motion->to = Vec4(to, 0);
     }
     return tw;
 }
 
 Tween Tweens::Value(SceneObject* owner, const Vec4& from, const Vec4& to, float time) {
-    Record* r;
+    Entry r;
     Tween tw = Start(TweenKind::Value4, owner, time, false, r);
     if (r) {
-        r->from = from;
-        r->to = to;
+        r.motion->from = from;
+        r.motion->to = to;
     }
     return tw;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "platform/content/FieldCodec.h"
 #include "platform/tween/Easing.h"
 
 using namespace arbook;
@@ -77,6 +78,15 @@ TEST(Easing, ContentMayWriteNamesInTheEngineSpelling) {
     EXPECT_EQ(Easing::FromName("Linear"), Ease::Linear);
     EXPECT_FALSE(Easing::FromName("ease-out-wobble"));
     EXPECT_FALSE(Easing::FromName(""));
+}
+
+TEST(Easing, IsAnEnumerationContentCanNameEitherWay) {
+    int64_t v = -1;
+    ASSERT_TRUE(EnumValueOf(typeid(Ease), "ease-in-out-sine", v));
+    EXPECT_EQ(v, static_cast<int64_t>(Ease::InOutSine));
+    ASSERT_TRUE(EnumValueOf(typeid(Ease), "easeOutBack", v));
+    EXPECT_EQ(v, static_cast<int64_t>(Ease::OutBack));
+    EXPECT_EQ(*EnumNameOf(typeid(Ease), static_cast<int64_t>(Ease::OutBack)), "ease-out-back");
 }
 
 }  // namespace

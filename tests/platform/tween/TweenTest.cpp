@@ -297,12 +297,14 @@ TEST_F(TweenWorld, TweenOfADestroyedObjectEndsSilently) {
 
 TEST_F(TweenWorld, ColourTweenEndsSilentlyWhenItsGraphicIsDestroyed) {
     auto* swatch = object_->AddComponent<Swatch>();
-    int completions = 0;
-    Tweens::AlphaTo(object_, 0, 1).OnComplete([&] { ++completions; });
+    int running = Tweens::AlphaTo(object_, 0, 1).id();
+    int delayed = Tweens::ColorTo(object_, Colors::white, 1).SetDelay(1).id();
     Frames(1);
-    DestroyImmediate(swatch);
-    Frames(4);
-    EXPECT_EQ(completions, 0);
+    DestroyImmediate(swatch);  // the delayed one never reads the freed graphic
+    EXPECT_FALSE(Tweens::IsTweening(running));
+    EXPECT_FALSE(Tweens::IsTweening(delayed));
+    Frames(6);
+    EXPECT_TRUE(log_.Messages().empty());
 }
 
 // ---- pausing ----
