@@ -18,7 +18,7 @@ bool Slider::reversed() const {
 
 float Slider::Clamped(float v) const {
     v = Mathf::Clamp(v, std::min(min_, max_), std::max(min_, max_));
-    return whole_ ? std::round(v) : v;
+    return whole_ ? std::nearbyint(v) : v;  // halves go to the even number, as the engine rounds
 }
 
 void Slider::Set(float v, bool notify) {
