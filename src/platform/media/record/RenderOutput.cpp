@@ -7,6 +7,7 @@
 #include "platform/render/Graphics.h"
 #include "platform/render/gles/GlesDevice.h"
 #include "platform/render/gles/GlesError.h"
+#include "platform/render/gles/ui/CanvasDrawSource.h"
 #include "platform/render/null/NullRenderDevice.h"
 
 namespace arbook {
@@ -43,6 +44,8 @@ RenderOutput::~RenderOutput() {
     session_.reset();
     if (Graphics::sharedDevice() == device_) Graphics::SetDevice(nullptr);
 }
+
+void RenderOutput::Attach(Engine& engine) { CanvasDrawSource::Attach(engine); }
 
 void RenderOutput::AfterFrame(long frame) {
     if (!session_ || !session_->WantsFrame(static_cast<int>(frame))) return;

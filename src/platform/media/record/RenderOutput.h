@@ -8,6 +8,7 @@
 
 namespace arbook {
 
+class Engine;
 class GlesDevice;
 class RecordSession;
 class RenderDevice;
@@ -24,6 +25,7 @@ struct RenderOutputOptions {
 // The play command's rendering backend and recording, set up from its options:
 //
 //   auto output = RenderOutput::Start(options);    // before the first frame
+//   output->Attach(engine);                         // its canvases are drawn
 //   ... engine.Step(dt); output->AfterFrame(n);     // n = 1 for the first frame
 //   if (!output->windowOpen()) stop;
 //   output->Finish();                               // at the end: closes the recording
@@ -36,6 +38,8 @@ public:
     static std::unique_ptr<RenderOutput> Start(const RenderOutputOptions& options);
     ~RenderOutput();
 
+    // Draws the engine's UI canvases along with its cameras.
+    void Attach(Engine& engine);
     void AfterFrame(long frame);
     bool windowOpen() const;
     void Finish();

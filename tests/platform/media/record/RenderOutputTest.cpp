@@ -15,6 +15,9 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/gles/GlesError.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 
 namespace arbook {
 namespace {
@@ -66,8 +69,18 @@ TEST_F(RenderOutputTest, HeadlessRunRecordsEveryFrameAndTheScreenshotsFrame) {
     {
         Engine engine;
         Scene& scene = engine.CreateScene("Rec");
+        out->Attach(engine);
         auto* cam = SceneObject::Create(scene, "Main Camera")->AddComponent<Camera>();
         cam->clearFlags = CameraClearFlags::SolidColor;
+        // An overlay canvas with a white bar across the bottom rows.
+        auto* canvasObject = SceneObject::Create(scene, "Canvas");
+        canvasObject->AddComponent<RectTransform>();
+        canvasObject->AddComponent<Canvas>();
+        auto* bar = SceneObject::Create(scene, "bar", canvasObject->transform());
+        auto* rt = bar->AddComponent<RectTransform>();
+        rt->set_sizeDelta(Vec2(32, 4));
+        rt->set_anchoredPosition(Vec2(0, -10));
+        bar->AddComponent<Image>();
         for (long f = 1; f <= 3; ++f) {
             cam->backgroundColor = f == 2 ? Colors::green : Colors::red;
             engine.Step(1.0 / 60.0);
@@ -84,6 +97,9 @@ TEST_F(RenderOutputTest, HeadlessRunRecordsEveryFrameAndTheScreenshotsFrame) {
     EXPECT_EQ(h, 24);
     EXPECT_EQ(px[0], 0);
     EXPECT_EQ(px[1], 255);  // the second frame was the green one
+    const uint8_t* bottom = px + (static_cast<size_t>(h - 1) * w) * 4;  // the file's last row: the screen's bottom
+    EXPECT_EQ(bottom[0], 255);
+    EXPECT_EQ(bottom[2], 255);  // the overlay's white bar
     stbi_image_free(px);
 }
 
