@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace arbook {
 
@@ -133,8 +134,12 @@ std::string FieldValue::ToString() const {
         case Type::Boolean: return booleanValue() ? "true" : "false";
         case Type::Integer: return std::to_string(integerValue());
         case Type::Double: {
+            // The shortest form that reads back as the same double: 0.1, not 0.10000000000000001.
             char buf[32];
-            std::snprintf(buf, sizeof buf, "%.17g", doubleValue());
+            for (int precision = 15; precision <= 17; ++precision) {
+                std::snprintf(buf, sizeof buf, "%.*g", precision, doubleValue());
+                if (std::strtod(buf, nullptr) == doubleValue()) break;
+            }
             return buf;
         }
         case Type::String: return stringValue();

@@ -75,5 +75,23 @@ TEST(FieldMapMerge, QueryEqualityComparesNumbersAcrossTypes) {
     }
 }
 
+TEST(FieldValue, ReadableTextIsShortAndExact) {
+    struct Case {
+        V value;
+        const char* text;
+    };
+    std::vector<Case> cases = {
+        {V::String("Ann"), "Ann"},
+        {V::Integer(-7), "-7"},
+        {V::Double(0.1), "0.1"},
+        {V::Double(1.0 / 3), "0.3333333333333333"},
+        {V::Boolean(false), "false"},
+        {V::Null(), "null"},
+        {V::Map({{"a", V::Array({V::Integer(1), V::String("x")})}}), "{a: [1, x]}"},
+        {V::FromTimestamp(Timestamp(0, 5000000)), "1970-01-01T00:00:00.005Z"},
+    };
+    for (auto& c : cases) EXPECT_EQ(c.value.ToString(), c.text);
+}
+
 }  // namespace
 }  // namespace arbook
