@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/tracker/ImageTrackerService.h"
 #include "platform/tracker/camera/DeviceCameraSource.h"
 #include "platform/tracker/camera/ImageSequenceSource.h"
 #include "platform/tracker/camera/SyntheticCameraSource.h"
@@ -59,6 +60,24 @@ std::unique_ptr<CameraSource> TrackerBackends::MakeCameraSource(const std::strin
         return nullptr;
     }
     return source;
+}
+
+bool TrackerBackends::Install(Engine& engine, const std::string& trackerSpec, const std::string& cameraSpec,
+                              const std::string& intrinsicsFile, std::string& error) {
+    auto tracker = MakeImageTracker(trackerSpec, error);
+    if (!tracker) return false;
+    std::unique_ptr<CameraSource> camera;
+    if (cameraSpec != "none") {
+        camera = MakeCameraSource(cameraSpec, error, intrinsicsFile);
+        if (!camera) return false;
+        // A source that cannot open is refused now, with its reason, rather than when the book starts.
+        if (!camera->Open(error)) return false;
+        camera->Close();
+    }
+    auto& service = engine.Service<ImageTrackerService>();
+    service.Use(std::move(tracker));
+    service.UseCamera(std::move(camera));
+    return true;
 }
 
 }  // namespace arbook

@@ -5,6 +5,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/tracker/ARCamera.h"
 #include "platform/tracker/ImageTrackerService.h"
+#include "platform/tracker/TrackerBackends.h"
 #include "platform/tracker/replay/ReplayImageTracker.h"
 
 using namespace arbook;
@@ -57,4 +58,17 @@ TEST(ImageTrackerService, UseReplacesTheBackendAndDestroysTheOldOne) {
     service.Use(std::move(replacement));
     EXPECT_EQ(&service.tracker(), raw);
     EXPECT_EQ(raw->camera(), &service.camera());
+}
+
+TEST(ImageTrackerService, InstallSelectsTheNamedBackendsOrChangesNothing) {
+    Engine engine;
+    std::string error;
+    std::string path = std::string(ARBOOK_SOURCE_DIR) + "/content/demo/camera/demo_path.json";
+    ASSERT_TRUE(TrackerBackends::Install(engine, "opencv", "synthetic:" + path, "", error)) << error;
+    auto& service = ImageTrackerService::Get();
+    EXPECT_EQ(service.tracker().backendName(), "opencv");
+    EXPECT_EQ(service.camera().source()->description(), "synthetic:" + path);
+    EXPECT_FALSE(TrackerBackends::Install(engine, "replay", "images:/none/*.png", "", error));
+    EXPECT_EQ(error, "/none/*.png: no images");
+    EXPECT_EQ(service.tracker().backendName(), "opencv");
 }

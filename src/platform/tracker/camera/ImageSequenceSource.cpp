@@ -27,7 +27,11 @@ bool ImageSequenceSource::Open(std::string& error) {
         std::sort(files_.begin(), files_.end());
     } else {
         std::vector<cv::String> found;
-        cv::glob(spec_, found, false);
+        try {
+            cv::glob(spec_, found, false);
+        } catch (const cv::Exception&) {
+            found.clear();  // its folder does not exist: reported as no images below
+        }
         files_.assign(found.begin(), found.end());
         folder = fs::path(spec_).parent_path();
     }

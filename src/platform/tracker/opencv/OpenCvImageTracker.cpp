@@ -114,6 +114,17 @@ TrackingState OpenCvImageTracker::ProcessFrame(const CameraFrame& frame) {
     long index = updates_++;
     ++stats_.frames;
     if (frame.empty()) return TrackingState(index, TrackingResult(), frame);
+    const cv::Mat& image = frame.image;
+    if (image.depth() != CV_8U || (image.channels() != 1 && image.channels() != 3 && image.channels() != 4) ||
+        image.cols < kMinFrameWidth || image.rows < kMinFrameHeight) {
+        if (!warnedBadFrame_)
+            Log::Error("Image tracker: camera frame " + std::to_string(frame.index) + " is " + std::to_string(image.cols) + "x" +
+                       std::to_string(image.rows) + " with " + std::to_string(image.channels()) +
+                       " channels of depth " + std::to_string(image.depth()) + "; frames must be 8-bit grey, BGR or BGRA and at least " +
+                       std::to_string(kMinFrameWidth) + "x" + std::to_string(kMinFrameHeight));
+        warnedBadFrame_ = true;
+        return TrackingState(index, TrackingResult(), frame);
+    }
     cv::Mat gray = PageFeatures::ToGray(frame.image);
     std::vector<cv::Mat> pyramid;
     cv::buildOpticalFlowPyramid(gray, pyramid, cv::Size(PageTracker::kWindow, PageTracker::kWindow), PageTracker::kLevels);

@@ -33,6 +33,9 @@ public:
     static constexpr int kMaxMultiPages = 4;
     static constexpr int kMultiDetectInterval = 10;  // frames between searches for more pages
     static constexpr int kExtendedHoldFrames = 30;   // half a second at 60 fps
+    // Smaller frames cannot show a page well enough to recognise it.
+    static constexpr int kMinFrameWidth = 64;
+    static constexpr int kMinFrameHeight = 48;
 
     OpenCvImageTracker();
     ~OpenCvImageTracker() override;
@@ -79,6 +82,7 @@ private:
     std::vector<Held> held_;
     std::vector<cv::Mat> previousPyramid_;
     Statistics stats_;
+    bool warnedBadFrame_ = false;  // a bad camera is reported once, not every frame
 };
 
 }  // namespace arbook

@@ -194,6 +194,23 @@ TEST_F(OpenCvTracker, StoppedTrackerOrAFramelessCameraGivesNoState) {
     EXPECT_FALSE(tracker.Update().has_value());
 }
 
+TEST_F(OpenCvTracker, UnusableCameraFramesAreReportedOnceAndTrackNothing) {
+    LogCapture log;
+    OpenCvImageTracker tracker;
+    Load(tracker);
+    CameraFrame tiny;
+    tiny.index = 3;
+    tiny.image = cv::Mat(10, 10, CV_8UC3, cv::Scalar::all(0));
+    CameraFrame wide;
+    wide.image = cv::Mat(480, 640, CV_16UC3, cv::Scalar::all(0));
+    EXPECT_FALSE(tracker.ProcessFrame(tiny).trackingResult().trackable().IsValid());
+    EXPECT_FALSE(tracker.ProcessFrame(wide).trackingResult().trackable().IsValid());
+    auto errors = log.Messages(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Image tracker: camera frame 3 is 10x10 with 3 channels of depth 0; frames must be 8-bit grey, BGR or "
+                         "BGRA and at least 64x48");
+}
+
 struct BrokenPair {
     const char* name;
     std::function<void(const fs::path& dir)> breakIt;
