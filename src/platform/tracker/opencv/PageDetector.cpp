@@ -26,16 +26,21 @@ constexpr int kMinInliers = 15;
 constexpr double kMinInlierShare = 0.25;
 constexpr double kMinAreaShare = 0.004;  // of the frame
 constexpr double kRansacThreshold = 5.0;  // frame pixels
-// Guided pass: reference keypoints re-matched near where the first homography puts them.
+// Guided pass: reference keypoints re-matched near where the first homography puts them. A wider
+// radius forgives a worse first estimate but lets more look-alikes in; a descriptor closer than
+// kGuideMaxDistance is very unlikely to be chance at that radius.
 constexpr float kGuideRadius = 8.0f;
 constexpr int kGuideMaxDistance = 50;
-constexpr double kRefineThreshold = 2.5;
-// Alignment with the reference image: corners per page, flow window, how far a corner may move.
+constexpr double kGuideThreshold = 2.5;  // frame pixels
+// Alignment with the page image: corners followed per page (more is steadier and slower), the
+// flow window, how far a corner may move, and the fit's tolerance.
 constexpr int kRefineCorners = 120;
 constexpr int kRefineWindow = 11;
 constexpr float kRefineMaxShift = 4.0f;  // reference pixels
 constexpr double kAlignThreshold = 1.0;  // frame pixels
-constexpr int kFrameMargin = 8;
+constexpr int kFrameMargin = 8;          // corners this close to the frame edge see the border
+// An alignment that moves the page outline further than this has locked onto something else.
+constexpr double kMaxRefineDrift = 6.0;  // frame pixels
 
 int Hamming(const uchar* a, const uchar* b) {
     int d = 0;
@@ -113,6 +118,9 @@ bool PageDetector::Refine(int t, const cv::Mat& gray, cv::Matx33d& h) const {
         if (fit.empty() || cv::countNonZero(mask) < kMinInliers) return false;
         current = cv::Matx33d(fit);
     }
+    auto before = Corners(t, h), after = Corners(t, current);
+    for (int i = 0; i < 4; ++i)
+        if (cv::norm(before[i] - after[i]) > kMaxRefineDrift) return false;
     h = current;
     return true;
 }
@@ -176,7 +184,7 @@ bool PageDetector::Verify(int t, const std::vector<cv::Point2f>& ref, const std:
     out.framePoints.clear();
     if (int(gRef.size()) >= kMinInliers) {
         std::vector<uchar> gMask;
-        cv::Mat g = cv::findHomography(gRef, gImg, cv::USAC_MAGSAC, kRefineThreshold, gMask, 2000, 0.999);
+        cv::Mat g = cv::findHomography(gRef, gImg, cv::USAC_MAGSAC, kGuideThreshold, gMask, 2000, 0.999);
         if (!g.empty() && cv::countNonZero(gMask) >= std::min(inliers, 2 * kMinInliers) && PlausibleOutline(t, cv::Matx33d(g), frameSize)) {
             final = cv::Matx33d(g);
             for (size_t i = 0; i < gMask.size(); ++i)

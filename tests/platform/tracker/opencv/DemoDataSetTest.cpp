@@ -1,0 +1,29 @@
+#include <gtest/gtest.h>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "platform/tracker/TrackerDataSet.h"
+#include "platform/tracker/opencv/PageDetector.h"
+#include "platform/tracker/opencv/PageFeatures.h"
+
+using namespace arbook;
+
+// Guards the committed demo data against going stale: it must hold the committed pages.
+TEST(DemoDataSet, HoldsTheDemoPagesAndRecognisesEachOfThem) {
+    const std::string root = std::string(ARBOOK_SOURCE_DIR) + "/content/demo/";
+    TrackerDataSet set = TrackerDataSet::Load(root + "packaged/Vuforia/DemoBook.xml");
+    ASSERT_EQ(set.targets().size(), 4u);
+    std::vector<const TrackerDataSet::Target*> targets;
+    for (auto& t : set.targets()) targets.push_back(&t);
+    PageDetector detector;
+    detector.Load(targets);
+    for (int i = 0; i < 4; ++i) {
+        std::string name = "page" + std::to_string(i + 1);
+        EXPECT_EQ(set.targets()[i].info.name, name);
+        cv::Mat page = cv::imread(root + "assets/pages/" + name + ".png");
+        ASSERT_FALSE(page.empty()) << name;
+        auto found = detector.Detect(PageFeatures::Detect(PageFeatures::ToGray(page)), page.size());
+        ASSERT_EQ(found.size(), 1u) << name;
+        EXPECT_EQ(found[0].target, i) << name;
+    }
+}
