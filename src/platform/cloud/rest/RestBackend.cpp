@@ -2,10 +2,14 @@
 
 #include "platform/cloud/rest/RestAuth.h"
 #include "platform/cloud/rest/RestFirestore.h"
+#include "platform/core/Log.h"
 
 namespace arbook {
 
 std::shared_ptr<Auth> RestBackend::CreateAuth(const std::string& appName, const AppOptions& options) {
+    // Said once here: otherwise every request would fail later with a less helpful message.
+    if (options.apiKey.empty()) Log::Warning("Cloud app \"" + appName + "\": the ApiKey setting is empty");
+    if (options.projectId.empty()) Log::Warning("Cloud app \"" + appName + "\": the ProjectId setting is empty");
     return std::make_shared<RestAuth>(settings_, options, SessionFile(settings_.ResolvedSessionFolder(), appName));
 }
 

@@ -1,0 +1,75 @@
+#include "platform/cloud/CloudApp.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "CloudTestSupport.h"
+#include "platform/core/Log.h"
+
+namespace arbook {
+namespace {
+
+using testing::TempDir;
+
+class CloudAppTest : public ::testing::Test {
+protected:
+    void Use(const std::string& backend) {
+        CloudSettings s;
+        ASSERT_EQ(s.SetBackend(backend), "");
+        s.sessionFolder = dir / "device";
+        s.options = {"default-key", "1:2:android:3", "default-project"};
+        CloudSettings::set_current(s);
+    }
+    void TearDown() override {
+        CloudApp::DestroyAll();
+        CloudSettings::set_current({});
+    }
+    TempDir dir;
+};
+
+TEST_F(CloudAppTest, NamedInstancesAreMadeOnceAndFoundByName) {
+    Use("local:" + (dir / "store.sqlite3"));
+    CloudApp* def = CloudApp::Create();
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(def->name(), CloudApp::kDefaultName);
+    EXPECT_EQ(def->options().projectId, "default-project");
+
+    AppOptions secondary{"key-2", "1:2:android:4", "project-2"};
+    CloudApp* app = CloudApp::Create(secondary, "Secondary");
+    ASSERT_NE(app, nullptr);
+    EXPECT_NE(app, def);
+    EXPECT_TRUE(app->auth() && app->firestore());
+    EXPECT_EQ(CloudApp::GetInstance("Secondary"), app);
+
+    LogCapture log;
+    EXPECT_EQ(CloudApp::Create(secondary, "Secondary"), app);
+    EXPECT_TRUE(log.Messages().empty());
+    EXPECT_EQ(CloudApp::Create(AppOptions{"other", "", ""}, "Secondary"), app);
+    EXPECT_TRUE(log.Contains("Cloud app \"Secondary\" already exists; keeping its first options"));
+    EXPECT_EQ(app->options(), secondary);
+
+    CloudApp::DestroyAll();
+    EXPECT_EQ(CloudApp::GetInstance("Secondary"), nullptr);
+}
+
+TEST_F(CloudAppTest, AStoreThatCannotBeOpenedGivesNoInstanceAndOneErrorNamingIt) {
+    std::string path = dir / "not-a-store";
+    std::ofstream(path) << "plain text, long enough to be looked at as a database header by SQLite....";
+    Use("local:" + path);
+    LogCapture log;
+    EXPECT_EQ(CloudApp::Create(AppOptions{}, "Secondary"), nullptr);
+    EXPECT_EQ(log.Messages(LogLevel::Error),
+              std::vector<std::string>{"Cloud app \"Secondary\" could not start: Cloud store " + path + ": file is not a database"});
+}
+
+TEST_F(CloudAppTest, TheRestBackendWarnsOfMissingSettings) {
+    Use("rest");
+    LogCapture log;
+    ASSERT_NE(CloudApp::Create(AppOptions{"", "1:2:android:3", ""}, "Secondary"), nullptr);
+    EXPECT_TRUE(log.Contains("Cloud app \"Secondary\": the ApiKey setting is empty"));
+    EXPECT_TRUE(log.Contains("Cloud app \"Secondary\": the ProjectId setting is empty"));
+}
+
+}  // namespace
+}  // namespace arbook
