@@ -9,9 +9,9 @@
 
 #include <fstream>
 
-#include "AuthEmulator.h"
+#include "platform/cloud/AuthEmulator.h"
 #include "platform/cloud/AuthError.h"
-#include "CloudTestSupport.h"
+#include "platform/cloud/CloudTestSupport.h"
 #include "platform/core/Log.h"
 
 namespace arbook {

@@ -6,8 +6,8 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
-#include "CloudTestSupport.h"
-#include "FirestoreFake.h"
+#include "platform/cloud/CloudTestSupport.h"
+#include "platform/cloud/FirestoreFake.h"
 
 namespace arbook {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "CloudTestSupport.h"
+#include "platform/cloud/CloudTestSupport.h"
 #include "platform/cloud/CloudError.h"
 
 namespace arbook {
