@@ -50,6 +50,7 @@ SceneObject* TimelinePlayer::Resolve(const TimelineAsset::Track& track) const {
 }
 
 void TimelinePlayer::Bind() {
+    ++bindVersion_;
     held_ = asset;
     boundAsset_ = asset.get();
     bound_.clear();
@@ -152,12 +153,12 @@ void TimelinePlayer::Evaluate(double t) {
 void TimelinePlayer::FireBetween(double from, double to, bool includeFrom) {
     // Handles of what is fired: a signal may stop, replay or destroy this player.
     Ref<TimelinePlayer> self(this);
-    const std::shared_ptr<TimelineAsset> keep = held_;
-    const auto events = events_;
-    for (const Event& e : events) {
+    const unsigned version = bindVersion_;
+    for (size_t i = 0; i < events_.size(); ++i) {
+        const Event e = events_[i];
         if (e.time < from || (e.time == from && !includeFrom)) continue;
         if (e.time > to) break;
-        if (!self || state_ != State::Playing || held_ != keep) return;
+        if (!self || state_ != State::Playing || bindVersion_ != version) return;
         const BoundTrack& b = bound_[e.track];
         const auto& track = *b.track;
         if (track.kind == TimelineAsset::TrackKind::Signal) {

@@ -80,6 +80,7 @@ private:
     std::shared_ptr<TimelineAsset> held_;  // the asset the bindings are for
     std::vector<BoundTrack> bound_;
     std::vector<Event> events_;  // signals and cues of every track, by time
+    unsigned bindVersion_ = 0;   // changes when a signal rebinds the player (a replay)
 };
 
 }  // namespace arbook
