@@ -9,10 +9,13 @@
 
 namespace arbook {
 
+namespace {
+bool glLibraryHeld_ = false;
+}  // namespace
+
 struct SdlWindowPlatform::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
-    bool ownsVideo = false;
     std::string kind;
 
     [[noreturn]] void Fail(const std::string& step) {
@@ -21,13 +24,13 @@ struct SdlWindowPlatform::Impl {
         throw GlesError("cannot open a window with OpenGL ES 3: " + step + " failed (" + why + ")");
     }
 
+    // The video subsystem and its GL library stay loaded once a window was made: unloading them
+    // terminates their EGL display and unloads the driver under any other context of the process.
     void Release() {
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
-        if (ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         context = nullptr;
         window = nullptr;
-        ownsVideo = false;
     }
 };
 
@@ -35,8 +38,13 @@ SdlWindowPlatform::SdlWindowPlatform(int width, int height, const std::string& t
     // The GLES driver calls libGLESv2 directly, so the window's context must come from EGL.
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // A session window for a run, not an app: the screen saver may come, no desktop bus needed.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) impl_->Fail("SDL video (is there a display?)");
-    impl_->ownsVideo = true;
+    if (!glLibraryHeld_) {
+        if (SDL_GL_LoadLibrary(nullptr) != 0) impl_->Fail("SDL_GL_LoadLibrary");
+        glLibraryHeld_ = true;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
