@@ -32,16 +32,6 @@ struct ExperienceControlRegistration {
 
 ARBOOK_REGISTER_COMPONENT(ExperienceControl, [](auto& t) { ExperienceControlRegistration::Describe(t); });
 
-namespace {
-
-// TODO(timeline): the timeline player's play, stop, is-playing and has-asset.
-void PlayIntro(Component*) {}
-void StopIntro(Component*) {}
-bool IntroIsPlaying(Component*) { return false; }
-bool IntroHasAsset(Component*) { return false; }
-
-}  // namespace
-
 void ExperienceControl::Awake() {
     trackableHandler = GetComponentInChildren<ExtendedTrackableEventHandler>(true);
     if (auto* handler = trackableHandler.get()) {
@@ -116,10 +106,10 @@ void ExperienceControl::TrackingFound() {
 void ExperienceControl::PlayExperience() {
     if (auto* buttons = ExperienceHooks::buttons()) buttons->Disable();
     lastExperience = experienceNumber;
-    Component* director = playableDirector.get();
+    TimelinePlayer* director = playableDirector.get();
     if (!director) introPlayed_ = true;
     if (director && !introPlayed_) {
-        PlayIntro(director);
+        director->Play();
         // A wait left from an earlier found could no longer be stopped on loss and would turn
         // the experiences on while the page is away.
         if (introWaitRoutine) StopRoutine(this, introWaitRoutine);
@@ -134,18 +124,18 @@ void ExperienceControl::PlayExperience() {
 
 Routine ExperienceControl::IntroWait() {
     co_await While{[this] {
-        Component* director = playableDirector.get();
-        return director && IntroIsPlaying(director);
+        TimelinePlayer* director = playableDirector.get();
+        return director && director->isPlaying();
     }};
-    if (Component* director = playableDirector.get(); director && IntroHasAsset(director)) introPlayed_ = true;
+    if (TimelinePlayer* director = playableDirector.get(); director && director->hasAsset()) introPlayed_ = true;
     pageExperienceCollection->IntroComplete();
     if (usesReticle) ReticleOn();
 }
 
 void ExperienceControl::TrackingLost() {
-    if (Component* director = playableDirector.get()) {
+    if (TimelinePlayer* director = playableDirector.get()) {
         if (introWaitRoutine) StopRoutine(this, introWaitRoutine);
-        StopIntro(director);
+        director->Stop();
     }
     if (auto* particles = ExperienceHooks::particles()) particles->DisconnectFromExperience();
     if (auto* anchor = ExperienceHooks::backButton()) {

@@ -10,6 +10,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Transform.h"
 #include "platform/routines/Routine.h"
+#include "platform/timeline/TimelinePlayer.h"
 #include "tracking/ExtendedTrackableEventHandler.h"
 #include "tracking/PageExperienceCollection.h"
 
@@ -54,8 +55,8 @@ public:
     int numberOff = 0;
     int experienceNumber = -1;
     static inline int lastExperience = 0;
-    // TODO(timeline): the timeline player once the timeline module lands.
-    Ref<Component> playableDirector;
+    // Plays the page's intro; only pages with an intro have one.
+    Ref<TimelinePlayer> playableDirector;
     bool usesReticle = false;
     bool resetExperienceOnTargetLost = false;
     std::unique_ptr<PageExperienceCollection> pageExperienceCollection;

@@ -20,6 +20,8 @@
 #include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 #include "platform/device/Permissions.h"
+#include "platform/timeline/TimelineAsset.h"
+#include "platform/timeline/TimelinePlayer.h"
 #include "platform/tracker/CameraBackground.h"
 #include "platform/tracker/ImageTrackerService.h"
 #include "platform/tracker/replay/ReplayImageTracker.h"
@@ -52,15 +54,19 @@ struct PageOptions {
     int numberOff = 0;
     bool resetOnLost = false;
     bool usesReticle = false;
+    bool intro = false;            // a timeline player with a kIntroSeconds intro
     bool journalTracking = false;  // also write the trackable's raw events ("A found@3")
 };
 
 class ArScene {
 public:
     static constexpr double kDt = 1.0 / 60.0;
+    static constexpr float kIntroSeconds = 0.5f;  // 30 frames
 
     ArScene() {
         Log::SetStderr(false);
+        introAsset = TimelineAsset::Read(nlohmann::json{{"duration", kIntroSeconds}, {"tracks", nlohmann::json::array()}},
+                                         "intro.timeline.json", nullptr);
         Permissions::Reset();
         Screen::Reset();
         Application::Reset();
@@ -70,18 +76,23 @@ public:
         ExperienceHooks::findBackButton = nullptr;
         ExperienceHooks::findButtons = nullptr;
         ExperienceHooks::transitioning = nullptr;
-        scene = &engine.CreateScene("AR_Main", "", -1, /*loaded=*/false);
-        auto replay = std::make_unique<ReplayImageTracker>();
-        tracker = replay.get();
-        ImageTrackerService::Get().Use(std::move(replay));
-        managerObject = SceneObject::Create(*scene, "ARCamera");
-        manager = managerObject->AddComponent<ImageTargetManager>();
-        background = SceneObject::Create(*scene, "Background")->AddComponent<CameraBackground>();
+        Build();
+    }
+
+    // Unloads the AR scene and builds it again with the same pages, as loading it anew does;
+    // the static state of experience control carries over.
+    void Reload(const std::string& frames) {
+        engine.UnloadScene(*scene);
+        auto pages = std::move(pages_);
+        Build();
+        for (auto& [name, options, experiences] : pages) AddPage(name, options, experiences);
+        Open(frames);
     }
     ~ArScene() { Log::SetStderr(true); }
 
     // A page whose trackable carries `name` as target name and "<name>.xml" as data file.
     SceneObject* AddPage(const std::string& name, PageOptions options = {}, int experiences = 1) {
+        pages_.push_back({name, options, experiences});
         SceneObject* page = SceneObject::Create(*scene, name);
         auto* handler = page->AddComponent<ExtendedTrackableEventHandler>();
         handler->targetName = name;
@@ -91,6 +102,12 @@ public:
         control->numberOff = options.numberOff;
         control->resetExperienceOnTargetLost = options.resetOnLost;
         control->usesReticle = options.usesReticle;
+        if (options.intro) {
+            auto* director = page->AddComponent<TimelinePlayer>();
+            director->playOnAwake = false;
+            director->set_asset(introAsset);
+            control->playableDirector = director;
+        }
         for (int i = 0; i < experiences; ++i) page->AddComponent<JournalExperience>()->journal = &journal;
         if (options.journalTracking) {
             handler->TrackingFound.Subscribe([this, name] { journal.push_back(name + " found@" + std::to_string(frame)); });
@@ -120,10 +137,15 @@ public:
         }
     }
 
+    // "A*3 - B" is "A A A - B".
     static std::vector<std::string> Tokens(const std::string& text) {
         std::istringstream in(text);
         std::vector<std::string> out;
-        for (std::string t; in >> t;) out.push_back(t);
+        for (std::string t; in >> t;) {
+            size_t star = t.find('*');
+            int count = star == std::string::npos ? 1 : std::stoi(t.substr(star + 1));
+            out.insert(out.end(), count, t.substr(0, star));
+        }
         return out;
     }
 
@@ -144,6 +166,7 @@ public:
         return ReplayScript::Parse(json + "]}", "scenario.json");
     }
 
+    std::shared_ptr<TimelineAsset> introAsset;
     LogCapture log;
     Engine engine;
     Scene* scene = nullptr;
@@ -153,6 +176,24 @@ public:
     CameraBackground* background = nullptr;
     std::vector<std::string> journal;
     int frame = 0;
+
+private:
+    void Build() {
+        scene = &engine.CreateScene("AR_Main", "", -1, /*loaded=*/false);
+        auto replay = std::make_unique<ReplayImageTracker>();
+        tracker = replay.get();
+        ImageTrackerService::Get().Use(std::move(replay));
+        managerObject = SceneObject::Create(*scene, "ARCamera");
+        manager = managerObject->AddComponent<ImageTargetManager>();
+        background = SceneObject::Create(*scene, "Background")->AddComponent<CameraBackground>();
+    }
+
+    struct PageSpec {
+        std::string name;
+        PageOptions options;
+        int experiences;
+    };
+    std::vector<PageSpec> pages_;
 };
 
 }  // namespace arbook::testing
