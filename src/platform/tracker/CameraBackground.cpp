@@ -2,10 +2,13 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 
 namespace arbook {
+
+ARBOOK_REGISTER_COMPONENT(CameraBackground, [](auto& t) { t.Field("planeDistance", &CameraBackground::planeDistance); });
 
 namespace {
 CameraBackground::FrameHook& DefaultHook() {
