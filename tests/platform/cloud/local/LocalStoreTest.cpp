@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "platform/cloud/CloudTestSupport.h"
 #include "platform/cloud/CloudError.h"
@@ -168,6 +174,40 @@ TEST(LocalStore, AWriteThatFailsHalfwayLeavesTheDocumentAsItWas) {
     auto found = store.RunQuery(byParent);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].id, "a1");
+}
+
+TEST(LocalStore, AProcessKilledWhileWritingLeavesWholeDocuments) {
+    TempDir dir;
+    std::string path = dir / "store.sqlite3";
+    { LocalStore create(path); }
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The writer: every version of the document has equal "a" and "b" and a large payload.
+        LocalStore store(path);
+        std::string payload(64 * 1024, 'x');
+        for (int64_t i = 0;; ++i) {
+            store.SetDocument("Crash", "doc", {{"a", V::Integer(i)}, {"b", V::Integer(i)}, {"payload", V::String(payload)}},
+                              true);
+            store.SetDocument("Crash", "n" + std::to_string(i % 50), {{"i", V::Integer(i)}}, true);
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    LocalStore store(path);
+    auto doc = store.GetDocument("Crash", "doc");
+    ASSERT_TRUE(doc) << "the writer never committed";
+    int64_t a = doc->at("a").integerValue();
+    EXPECT_EQ(doc->at("b").integerValue(), a);
+    EXPECT_EQ(doc->at("payload").stringValue().size(), 64u * 1024);
+    EXPECT_GT(a, 0);
+    auto byA = store.RunQuery(Query(nullptr, "Crash").WhereEqualTo("a", V::Integer(a)));
+    ASSERT_EQ(byA.size(), 1u) << "the index disagrees with the document";
+    EXPECT_EQ(byA[0].id, "doc");
 }
 
 }  // namespace

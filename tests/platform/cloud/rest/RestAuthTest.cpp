@@ -93,6 +93,57 @@ TEST(RestAuth, ASignInStillQueuedWhenTheServiceShutsDownIsCancelled) {
     server.join();
 }
 
+TEST(RestAuth, SignInIsRetriedOnlyWhenTheServiceDidNotRunIt) {
+    struct Case {
+        const char* name;
+        int firstStatus;       // 0: the first attempt times out
+        const char* error;     // null: succeeds
+        int requests;
+    };
+    std::vector<Case> cases = {
+        {"503 then success", 503, nullptr, 2},
+        {"429 then success", 429, nullptr, 2},
+        {"a timeout is not resent", 0,
+         "A network error (such as timeout, interrupted connection or unreachable host) has occurred.", 1},
+    };
+    for (auto& c : cases) {
+        httplib::Server server;
+        std::atomic<int> requests{0};
+        server.Post(".*", [&](const httplib::Request&, httplib::Response& res) {
+            if (requests++ == 0) {
+                if (c.firstStatus == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                res.status = c.firstStatus ? c.firstStatus : 500;
+                res.set_content(R"({"error":{"code":503,"message":"busy","status":"UNAVAILABLE"}})", "application/json");
+                return;
+            }
+            res.set_content(R"({"localId":"u1","email":"p@example.com","idToken":"t","refreshToken":"r","expiresIn":"3600"})",
+                            "application/json");
+        });
+        int port = server.bind_to_any_port("127.0.0.1");
+        std::thread thread([&] { server.listen_after_bind(); });
+        Engine engine;
+        TempDir dir;
+        CloudSettings s;
+        s.authEmulatorHost = "127.0.0.1:" + std::to_string(port);
+        s.requestTimeoutSeconds = 0.5;
+        s.maxAttempts = 3;
+        s.retryBaseDelaySeconds = 0.01;
+        auto auth = std::make_shared<RestAuth>(s, AppOptions{"k", "a", "p"}, SessionFile(dir.path(), "Secondary"));
+        auto f = auth->SignInWithEmailAndPasswordAsync("p@example.com", kPassword);
+        auto d = testing::Settle(engine, f);
+        EXPECT_TRUE(d.ran) << c.name;
+        if (c.error) {
+            EXPECT_EQ(f.error(), c.error) << c.name;
+        } else {
+            EXPECT_TRUE(f.isCompleted()) << c.name << ": " << f.error();
+        }
+        EXPECT_EQ(requests.load(), c.requests) << c.name;
+        auth.reset();  // closes its kept-alive connection, so the server stops at once
+        server.stop();
+        thread.join();
+    }
+}
+
 class RestAuthEmulatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
