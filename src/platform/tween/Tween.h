@@ -46,7 +46,7 @@ public:
     Tween& OnUpdate(F&& f) {
         auto e = Find();
         if (!e) return *this;
-        auto* r = e.record;
+        auto* r = e.motion;
         using T = std::decay_t<F>;
         if constexpr (std::is_invocable_v<T&, float>)
             r->onUpdate.Assign([f = T(std::forward<F>(f))](const Vec4& v) mutable { f(v.x); });

@@ -42,7 +42,14 @@ TweenSystem::Entry TweenSystem::Create(TweenKind kind, SceneObject* target, floa
     }
     Motion& m = MotionAt(slot);
     Record& r = RecordAt(slot);
-    m = Motion{};
+    m.time = m.delay = 0;
+    m.loopsLeft = 0;
+    m.ease = Ease::Linear;
+    m.loop = TweenLoop::None;
+    m.axis = 0;
+    m.started = m.paused = m.reversed = false;
+    m.target = nullptr;
+    m.from = m.to = Vec4(0);
     m.duration = duration > 0 ? duration : 0;
     m.kind = kind;
     m.live = true;
@@ -148,41 +155,41 @@ int TweenSystem::count() const {
 }
 
 void TweenSystem::Advance(float dt) {
-    // Tweens started by callbacks during this step wait for the next one.
+    // One walk steps the tweens and drops the ended ones. Tweens started by callbacks during it
+    // are appended past `n` and wait for the next frame.
     const size_t n = active_.size();
+    size_t w = 0;
     for (size_t i = 0; i < n; ++i) {
         const uint32_t slot = active_[i];
         Motion& m = MotionAt(slot);
-        if (!m.live || m.paused) continue;
-        if (Gone(m.target)) {
-            m.live = false;  // its object is gone: end without a word
-            continue;
+        if (m.live && !m.paused) {
+            if (Gone(m.target)) {
+                m.live = false;  // its object is gone: end without a word
+            } else {
+                try {
+                    Step(m, slot, dt);
+                } catch (const std::exception& e) {
+                    Log::Error(std::string("Exception in tween callback: ") + e.what());
+                    m.live = false;
+                } catch (...) {
+                    Log::Error("Exception in tween callback: unknown exception");
+                    m.live = false;
+                }
+            }
         }
-        try {
-            Step(m, slot, dt);
-        } catch (const std::exception& e) {
-            Log::Error(std::string("Exception in tween callback: ") + e.what());
-            m.live = false;
-        } catch (...) {
-            Log::Error("Exception in tween callback: unknown exception");
-            m.live = false;
-        }
-    }
-    size_t w = 0;
-    for (size_t i = 0; i < active_.size(); ++i) {
-        const uint32_t slot = active_[i];
-        if (MotionAt(slot).live)
+        if (m.live)
             active_[w++] = slot;
         else
             Release(slot);
     }
+    for (size_t i = n; i < active_.size(); ++i) active_[w++] = active_[i];
     active_.resize(w);
 }
 
 void TweenSystem::Release(uint32_t slot) {
     Record& r = RecordAt(slot);
     MotionAt(slot).target = nullptr;
-    r.onUpdate.reset();
+    MotionAt(slot).onUpdate.reset();
     r.onStart.reset();
     r.onComplete.reset();
     r.targetToken.reset();
@@ -196,6 +203,18 @@ void TweenSystem::Release(uint32_t slot) {
 }
 
 void TweenSystem::Step(Motion& m, uint32_t slot, float dt) {
+    if (m.started && m.kind == TweenKind::Value1) {
+        // The common case, kept to the Motion: a running float value tween.
+        m.time += dt;
+        if (m.time < m.duration) {
+            float t = m.time / m.duration;
+            if (m.reversed) t = 1 - t;
+            const float e = m.ease == Ease::Linear ? t : Easing::Evaluate(m.ease, t);
+            if (m.onUpdate) m.onUpdate(Vec4(m.from.x + (m.to.x - m.from.x) * e, 0, 0, 0));
+            return;
+        }
+        m.time -= dt;  // the last step of a pass goes the general way
+    }
     Record& r = RecordAt(slot);
     if (IsColour(m.kind) && Gone(r.colorToken.get())) {
         m.live = false;  // the graphic went before its object: end without a word
@@ -266,10 +285,6 @@ void TweenSystem::Apply(Motion& m, Record& r, float e) {
     Vec4 v;
     switch (m.kind) {
         case TweenKind::Value1:
-            // The common case first: a float value tween touches nothing else.
-            v = Vec4(m.from.x + (m.to.x - m.from.x) * e, 0, 0, 0);
-            if (r.onUpdate) r.onUpdate(v);
-            return;
         case TweenKind::MoveAxis:
         case TweenKind::MoveLocalAxis:
         case TweenKind::ScaleAxis:
@@ -349,7 +364,7 @@ void TweenSystem::Apply(Motion& m, Record& r, float e) {
         }
         default: break;
     }
-    if (r.onUpdate) r.onUpdate(v);
+    if (m.onUpdate) m.onUpdate(v);
 }
 
 }  // namespace arbook

@@ -1,7 +1,9 @@
 #pragma once
 // Every tween of an engine, advanced once a frame in step 6 (before timelines and animations).
-// Records live in fixed chunks that are reused, so starting a tween and advancing a frame
+// Tweens live in fixed chunks that are reused, so starting a tween and advancing a frame
 // allocate nothing once warmed up (callbacks up to 48 bytes of captures are stored in place).
+// A frame walks the two lines of each tween's Motion in slot order and touches its Record only
+// for starts, completions and transform or colour targets.
 //
 // Ids are positive ints: a slot number and the slot's reuse count. A stale id names nothing
 // until its slot has been reused 16383 times; slots are reused oldest first to keep that far.
@@ -62,7 +64,7 @@ public:
     // One frame of every tween; the engine calls it in step 6 with the frame's delta time.
     void Advance(float dt);
 
-    // Per tween, what every frame step reads: one cache line.
+    // Per tween, what every frame step reads, in two cache lines that the frame walks in order.
     struct alignas(64) Motion {
         float time = 0;      // seconds into the current pass
         float duration = 0;
@@ -78,10 +80,10 @@ public:
         bool reversed = false;
         const LifetimeToken* target = nullptr;  // held by the record's `targetToken`
         Vec4 from{0}, to{0};
+        InlineFunction<void(const Vec4&)> onUpdate;
     };
     // The rest: callbacks and targets.
-    struct alignas(64) Record {
-        InlineFunction<void(const Vec4&)> onUpdate;
+    struct Record {
         Transform* transform = nullptr;  // valid while the target lives
         std::shared_ptr<LifetimeToken> targetToken;
         uint32_t generation = 1;
