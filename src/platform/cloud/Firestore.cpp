@@ -35,39 +35,4 @@ std::string Firestore::CheckName(const std::string& name, const char* what) {
     return {};
 }
 
-Query Query::WhereEqualTo(const std::string& field, const FieldValue& value) const {
-    Query q = *this;
-    q.filters_.push_back({FieldMapMerge::SplitDotted(field), value});
-    return q;
-}
-
-Future<QuerySnapshot> Query::GetSnapshotAsync() const {
-    if (!firestore_) return {};
-    return firestore_->RunQuery(*this);
-}
-
-bool Query::Matches(const MapFieldValue& fields) const {
-    for (auto& f : filters_) {
-        const FieldValue* v = FieldMapMerge::Find(fields, f.field);
-        if (!v || !FieldMapMerge::QueryEquals(*v, f.value)) return false;
-    }
-    return true;
-}
-
-DocumentReference CollectionReference::Document() const { return Document(Firestore::GenerateId()); }
-
-DocumentReference CollectionReference::Document(const std::string& id) const {
-    return DocumentReference(firestore_, collection_, id);
-}
-
-Future<DocumentSnapshot> DocumentReference::GetSnapshotAsync() const {
-    if (!firestore_) return {};
-    return firestore_->GetDocument(*this);
-}
-
-Future<void> DocumentReference::SetAsync(const MapFieldValue& fields, SetOptions options) const {
-    if (!firestore_) return {};
-    return firestore_->SetDocument(*this, fields, options);
-}
-
 }  // namespace arbook
