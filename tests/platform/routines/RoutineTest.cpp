@@ -41,9 +41,9 @@ struct Sentinel {
     ~Sentinel() { *destroyed = true; }
 };
 
-class World : public ::testing::Test {
+class RoutineWorld : public ::testing::Test {
 protected:
-    World() {
+    RoutineWorld() {
         Log::SetStderr(false);
         scene_ = &engine_.CreateScene("S");
         stepperObject_ = SceneObject::Create(*scene_, "Stepper");
@@ -147,7 +147,7 @@ const WaitCase kWaitCases[] = {
 
 enum class Runner { Component, Scheduler };
 
-class WaitKinds : public World, public ::testing::WithParamInterface<std::tuple<WaitCase, Runner>> {};
+class WaitKinds : public RoutineWorld, public ::testing::WithParamInterface<std::tuple<WaitCase, Runner>> {};
 
 TEST_P(WaitKinds, ResumeAtTheirPlaceInTheFrame) {
     const auto& [c, runner] = GetParam();
@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(Routines, WaitKinds,
                                     (std::get<1>(info.param) == Runner::Component ? "_Component" : "_Scheduler");
                          });
 
-TEST_F(World, RoutineStartedBetweenFramesResumesInTheNextFramesRoutineStep) {
+TEST_F(RoutineWorld, RoutineStartedBetweenFramesResumesInTheNextFramesRoutineStep) {
     Trace trace;
     RoutineScheduler::Instance().Run([](Trace& t) -> Routine {
         t.push_back(clock_.Where());
@@ -191,7 +191,7 @@ TEST_F(World, RoutineStartedBetweenFramesResumesInTheNextFramesRoutineStep) {
     EXPECT_EQ(trace, (Trace{"0:idle", "1:update", "1:render"}));
 }
 
-TEST_F(World, ComponentRoutinesResumeBeforeSchedulerRoutines) {
+TEST_F(RoutineWorld, ComponentRoutinesResumeBeforeSchedulerRoutines) {
     Trace trace;
     auto body = [](Trace& t, std::string who) -> Routine {
         co_await NextFrame{};
@@ -225,7 +225,7 @@ const EndCase kEndCases[] = {
     {"StopAllRoutines", [](Engine&, Component* c) { StopAllRoutines(c); }},
 };
 
-class RunnerEnds : public World, public ::testing::WithParamInterface<EndCase> {};
+class RunnerEnds : public RoutineWorld, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(RunnerEnds, EveryRoutineOfTheComponentEndsAndIsReleased) {
     Component* c = MakeComponent("Owner");
@@ -259,7 +259,7 @@ TEST_P(RunnerEnds, EveryRoutineOfTheComponentEndsAndIsReleased) {
 INSTANTIATE_TEST_SUITE_P(Routines, RunnerEnds, ::testing::ValuesIn(kEndCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(World, StopRoutineEndsOnlyThatRoutine) {
+TEST_F(RoutineWorld, StopRoutineEndsOnlyThatRoutine) {
     int a = 0, b = 0;
     auto loop = [](int& n) -> Routine {
         for (;;) {
@@ -278,7 +278,7 @@ TEST_F(World, StopRoutineEndsOnlyThatRoutine) {
     EXPECT_TRUE(IsRoutineRunning(stepper_, hb));
 }
 
-TEST_F(World, DisablingTheComponentDuringItsRoutinesFirstStepStopsIt) {
+TEST_F(RoutineWorld, DisablingTheComponentDuringItsRoutinesFirstStepStopsIt) {
     Component* c = MakeComponent("Owner");
     bool resumed = false;
     StartRoutine(c, [](Component* self, bool& resumed) -> Routine {
@@ -290,7 +290,7 @@ TEST_F(World, DisablingTheComponentDuringItsRoutinesFirstStepStopsIt) {
     EXPECT_FALSE(resumed);
 }
 
-TEST_F(World, RoutineCannotStartOnAnInactiveComponent) {
+TEST_F(RoutineWorld, RoutineCannotStartOnAnInactiveComponent) {
     Component* c = MakeComponent("Sleeper");
     c->sceneObject()->SetActive(false);
     bool ran = false;
@@ -303,7 +303,7 @@ TEST_F(World, RoutineCannotStartOnAnInactiveComponent) {
     EXPECT_TRUE(log_.Contains("Routine couldn't be started because 'Sleeper' is not active and enabled"));
 }
 
-TEST_F(World, RoutineThatDestroysItsOwnComponentEndsAtItsNextWait) {
+TEST_F(RoutineWorld, RoutineThatDestroysItsOwnComponentEndsAtItsNextWait) {
     Component* c = MakeComponent("Owner");
     int steps = 0;
     StartRoutine(c, [](Component* self, int& steps) -> Routine {
@@ -320,7 +320,7 @@ TEST_F(World, RoutineThatDestroysItsOwnComponentEndsAtItsNextWait) {
 
 // ---- the shared scheduler ----
 
-TEST_F(World, KillAllReachesSchedulerRoutinesOfEveryOwnerButNotComponentRunners) {
+TEST_F(RoutineWorld, KillAllReachesSchedulerRoutinesOfEveryOwnerButNotComponentRunners) {
     Component* a = MakeComponent("A");
     Component* b = MakeComponent("B");
     auto& scheduler = RoutineScheduler::Instance();
@@ -350,7 +350,7 @@ TEST_F(World, KillAllReachesSchedulerRoutinesOfEveryOwnerButNotComponentRunners)
     EXPECT_EQ(scheduler.count(), 0);
 }
 
-TEST_F(World, RoutineThatKillsAllStopsItselfAtItsNextWait) {
+TEST_F(RoutineWorld, RoutineThatKillsAllStopsItselfAtItsNextWait) {
     int after = 0;
     RoutineHandle h = RoutineScheduler::Instance().Run([](int& after) -> Routine {
         co_await NextFrame{};
@@ -364,7 +364,7 @@ TEST_F(World, RoutineThatKillsAllStopsItselfAtItsNextWait) {
     EXPECT_FALSE(RoutineScheduler::Instance().IsRunning(h));
 }
 
-TEST_F(World, KillEndsOneRoutineAndReleasesItsFrame) {
+TEST_F(RoutineWorld, KillEndsOneRoutineAndReleasesItsFrame) {
     bool released = false;
     auto& scheduler = RoutineScheduler::Instance();
     RoutineHandle h = scheduler.Run([](bool* r) -> Routine {
@@ -382,7 +382,7 @@ TEST_F(World, KillEndsOneRoutineAndReleasesItsFrame) {
     EXPECT_TRUE(scheduler.IsRunning(next));
 }
 
-TEST_F(World, RoutineWhoseOwnerIsDestroyedEndsWithoutResuming) {
+TEST_F(RoutineWorld, RoutineWhoseOwnerIsDestroyedEndsWithoutResuming) {
     Stepper* owner = static_cast<Stepper*>(MakeComponent("Owner"));
     bool released = false;
     int resumes = 0;
@@ -404,7 +404,7 @@ TEST_F(World, RoutineWhoseOwnerIsDestroyedEndsWithoutResuming) {
     EXPECT_FALSE(RoutineScheduler::Instance().IsRunning(h));
 }
 
-TEST_F(World, SchedulerRoutinesRunOnAcrossSceneLoads) {
+TEST_F(RoutineWorld, SchedulerRoutinesRunOnAcrossSceneLoads) {
     int resumes = 0;
     RoutineScheduler::Instance().Run([](int& n) -> Routine {
         for (;;) {
@@ -422,7 +422,7 @@ TEST_F(World, SchedulerRoutinesRunOnAcrossSceneLoads) {
 
 // ---- failures ----
 
-TEST_F(World, RoutineThatThrowsIsEndedWithAnErrorAndOthersGoOn) {
+TEST_F(RoutineWorld, RoutineThatThrowsIsEndedWithAnErrorAndOthersGoOn) {
     int other = 0;
     auto& scheduler = RoutineScheduler::Instance();
     scheduler.Run([](int& n) -> Routine {
@@ -449,7 +449,7 @@ TEST_F(World, RoutineThatThrowsIsEndedWithAnErrorAndOthersGoOn) {
                                         "Exception in routine of 'Stepper': boom"}));
 }
 
-TEST_F(World, ThrowInsideAnAwaitedRoutineEndsTheAwaitingOneToo) {
+TEST_F(RoutineWorld, ThrowInsideAnAwaitedRoutineEndsTheAwaitingOneToo) {
     bool parentGoesOn = false;
     RoutineHandle h = RoutineScheduler::Instance().Run([](bool& goesOn) -> Routine {
         co_await []() -> Routine {
@@ -464,7 +464,7 @@ TEST_F(World, ThrowInsideAnAwaitedRoutineEndsTheAwaitingOneToo) {
     EXPECT_TRUE(log_.Contains("Exception in routine: inner"));
 }
 
-TEST_F(World, ThrowingConditionEndsTheRoutine) {
+TEST_F(RoutineWorld, ThrowingConditionEndsTheRoutine) {
     int checks = 0;
     RoutineHandle h = RoutineScheduler::Instance().Run([](int& checks) -> Routine {
         co_await Until{[&] {
@@ -478,7 +478,7 @@ TEST_F(World, ThrowingConditionEndsTheRoutine) {
     EXPECT_TRUE(log_.Contains("Exception in routine: bad condition"));
 }
 
-TEST_F(World, StoppingAnAwaitingRoutineReleasesTheAwaitedOne) {
+TEST_F(RoutineWorld, StoppingAnAwaitingRoutineReleasesTheAwaitedOne) {
     bool parentReleased = false, childReleased = false;
     RoutineHandle h = StartRoutine(stepper_, [](bool* p, bool* c) -> Routine {
         Sentinel s{p};
