@@ -203,17 +203,14 @@ void TweenSystem::Release(uint32_t slot) {
 }
 
 void TweenSystem::Step(Motion& m, uint32_t slot, float dt) {
-    if (m.started && m.kind == TweenKind::Value1) {
-        // The common case, kept to the Motion: a running float value tween.
+    if (m.started && m.kind == TweenKind::Value1 && m.time + dt < m.duration) {
+        // The common case, kept to the Motion: a running float value tween, not at its end.
         m.time += dt;
-        if (m.time < m.duration) {
-            float t = m.time / m.duration;
-            if (m.reversed) t = 1 - t;
-            const float e = m.ease == Ease::Linear ? t : Easing::Evaluate(m.ease, t);
-            if (m.onUpdate) m.onUpdate(Vec4(m.from.x + (m.to.x - m.from.x) * e, 0, 0, 0));
-            return;
-        }
-        m.time -= dt;  // the last step of a pass goes the general way
+        float t = m.time / m.duration;
+        if (m.reversed) t = 1 - t;
+        const float e = m.ease == Ease::Linear ? t : Easing::Evaluate(m.ease, t);
+        if (m.onUpdate) m.onUpdate(Vec4(m.from.x + (m.to.x - m.from.x) * e, 0, 0, 0));
+        return;
     }
     Record& r = RecordAt(slot);
     if (IsColour(m.kind) && Gone(r.colorToken.get())) {
