@@ -16,44 +16,44 @@ namespace {
 bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 }  // namespace
 
-std::unique_ptr<ImageTracker> TrackerBackends::MakeImageTracker(const std::string& spec, std::string& error) {
+std::unique_ptr<ImageTracker> TrackerBackends::MakeImageTracker(const std::string& choice, std::string& error) {
     try {
-        if (spec == "opencv") return std::make_unique<OpenCvImageTracker>();
-        if (spec == "replay") return std::make_unique<ReplayImageTracker>();
-        if (StartsWith(spec, "replay:")) return std::make_unique<ReplayImageTracker>(ReplayScript::Load(spec.substr(7)));
+        if (choice == "opencv") return std::make_unique<OpenCvImageTracker>();
+        if (choice == "replay") return std::make_unique<ReplayImageTracker>();
+        if (StartsWith(choice, "replay:")) return std::make_unique<ReplayImageTracker>(ReplayScript::Load(choice.substr(7)));
     } catch (const std::exception& e) {
         error = e.what();
         return nullptr;
     }
-    error = "unknown tracker \"" + spec + "\" (expected replay, replay:FILE or opencv)";
+    error = "unknown tracker \"" + choice + "\" (expected replay, replay:FILE or opencv)";
     return nullptr;
 }
 
-std::unique_ptr<CameraSource> TrackerBackends::MakeCameraSource(const std::string& spec, std::string& error,
+std::unique_ptr<CameraSource> TrackerBackends::MakeCameraSource(const std::string& choice, std::string& error,
                                                                 const std::string& intrinsicsFile) {
     std::unique_ptr<CameraSource> source;
     try {
-        if (spec == "none") return nullptr;
-        if (StartsWith(spec, "video:")) {
-            source = std::make_unique<VideoFileSource>(spec.substr(6));
-        } else if (StartsWith(spec, "images:")) {
-            source = std::make_unique<ImageSequenceSource>(spec.substr(7));
-        } else if (StartsWith(spec, "synthetic:")) {
-            source = SyntheticCameraSource::Load(spec.substr(10));
-        } else if (StartsWith(spec, "device:") || StartsWith(spec, "/dev/video")) {
-            std::string n = spec.substr(StartsWith(spec, "device:") ? 7 : 10);
+        if (choice == "none") return nullptr;
+        if (StartsWith(choice, "video:")) {
+            source = std::make_unique<VideoFileSource>(choice.substr(6));
+        } else if (StartsWith(choice, "images:")) {
+            source = std::make_unique<ImageSequenceSource>(choice.substr(7));
+        } else if (StartsWith(choice, "synthetic:")) {
+            source = SyntheticCameraSource::Load(choice.substr(10));
+        } else if (StartsWith(choice, "device:") || StartsWith(choice, "/dev/video")) {
+            std::string n = choice.substr(StartsWith(choice, "device:") ? 7 : 10);
             size_t used = 0;
             int index = std::stoi(n, &used);
             if (used != n.size() || index < 0) throw std::invalid_argument(n);
             source = std::make_unique<DeviceCameraSource>(index);
         } else {
-            error = "unknown camera source \"" + spec +
+            error = "unknown camera source \"" + choice +
                     "\" (expected none, video:FILE, images:DIR, device:N, /dev/videoN or synthetic:PATH.json)";
             return nullptr;
         }
         if (!intrinsicsFile.empty()) source->set_intrinsics(CameraIntrinsics::Load(intrinsicsFile));
     } catch (const std::logic_error&) {
-        error = "camera source \"" + spec + "\": expected a device number";
+        error = "camera source \"" + choice + "\": expected a device number";
         return nullptr;
     } catch (const std::exception& e) {
         error = e.what();
@@ -62,13 +62,13 @@ std::unique_ptr<CameraSource> TrackerBackends::MakeCameraSource(const std::strin
     return source;
 }
 
-bool TrackerBackends::Install(Engine& engine, const std::string& trackerSpec, const std::string& cameraSpec,
+bool TrackerBackends::Install(Engine& engine, const std::string& trackerChoice, const std::string& cameraChoice,
                               const std::string& intrinsicsFile, std::string& error) {
-    auto tracker = MakeImageTracker(trackerSpec, error);
+    auto tracker = MakeImageTracker(trackerChoice, error);
     if (!tracker) return false;
     std::unique_ptr<CameraSource> camera;
-    if (cameraSpec != "none") {
-        camera = MakeCameraSource(cameraSpec, error, intrinsicsFile);
+    if (cameraChoice != "none") {
+        camera = MakeCameraSource(cameraChoice, error, intrinsicsFile);
         if (!camera) return false;
         // A source that cannot open is refused now, with its reason, rather than when the book starts.
         if (!camera->Open(error)) return false;

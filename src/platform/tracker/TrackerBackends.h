@@ -18,14 +18,14 @@ class Engine;
 
 class TrackerBackends {
 public:
-    static std::unique_ptr<ImageTracker> MakeImageTracker(const std::string& spec, std::string& error);
+    static std::unique_ptr<ImageTracker> MakeImageTracker(const std::string& choice, std::string& error);
     // `intrinsicsFile` (an OpenCV calibration file) replaces the source's own intrinsics when given.
-    static std::unique_ptr<CameraSource> MakeCameraSource(const std::string& spec, std::string& error,
+    static std::unique_ptr<CameraSource> MakeCameraSource(const std::string& choice, std::string& error,
                                                           const std::string& intrinsicsFile = {});
     // Both, installed in the engine's tracker service (what `arbook play --tracker T --camera C`
     // does before loading the book). The camera source is opened once to check it. On failure
     // nothing is changed.
-    static bool Install(Engine& engine, const std::string& trackerSpec, const std::string& cameraSpec,
+    static bool Install(Engine& engine, const std::string& trackerChoice, const std::string& cameraChoice,
                         const std::string& intrinsicsFile, std::string& error);
 };
 

@@ -17,8 +17,8 @@ bool ImageSequenceSource::Open(std::string& error) {
     next_ = 0;
     fs::path folder;
     std::error_code ec;
-    if (fs::is_directory(spec_, ec)) {
-        folder = spec_;
+    if (fs::is_directory(pattern_, ec)) {
+        folder = pattern_;
         for (auto& e : fs::directory_iterator(folder, ec)) {
             auto ext = e.path().extension().string();
             std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
@@ -28,15 +28,15 @@ bool ImageSequenceSource::Open(std::string& error) {
     } else {
         std::vector<cv::String> found;
         try {
-            cv::glob(spec_, found, false);
+            cv::glob(pattern_, found, false);
         } catch (const cv::Exception&) {
             found.clear();  // its folder does not exist: reported as no images below
         }
         files_.assign(found.begin(), found.end());
-        folder = fs::path(spec_).parent_path();
+        folder = fs::path(pattern_).parent_path();
     }
     if (files_.empty()) {
-        error = spec_ + ": no images";
+        error = pattern_ + ": no images";
         return false;
     }
     try {

@@ -12,8 +12,8 @@ namespace arbook {
 
 class ImageSequenceSource final : public CameraSource {
 public:
-    explicit ImageSequenceSource(std::string pathOrPattern) : spec_(std::move(pathOrPattern)) {}
-    std::string description() const override { return "images:" + spec_; }
+    explicit ImageSequenceSource(std::string pathOrPattern) : pattern_(std::move(pathOrPattern)) {}
+    std::string description() const override { return "images:" + pattern_; }
     bool Open(std::string& error) override;
     void Close() override { files_.clear(); }
     // A frame that cannot be read is logged with its file name and skipped.
@@ -21,7 +21,7 @@ public:
     const std::vector<std::string>& files() const { return files_; }
 
 private:
-    std::string spec_;
+    std::string pattern_;
     std::vector<std::string> files_;
     std::vector<GroundTruthFile::Frame> truth_;
     size_t next_ = 0;

@@ -12,11 +12,11 @@ namespace {
 
 // Page scales the data set stores (each with a short ORB pyramid of its own), so a page is
 // recognised from filling the frame down to about a sixth of it.
-struct LevelSpec {
+struct ScaleTier {
     float scale;
     int features;
 };
-constexpr LevelSpec kLevels[] = {{1.0f, 250}, {0.7f, 180}, {0.5f, 130}, {0.35f, 90}};
+constexpr ScaleTier kLevels[] = {{1.0f, 250}, {0.7f, 180}, {0.5f, 130}, {0.35f, 90}};
 constexpr int kLevelPyramid = 3;
 constexpr float kPyramidStep = 1.2f;
 
@@ -68,14 +68,14 @@ TrackerDataSet::Target PageFeatures::BuildTarget(const cv::Mat& page, const std:
     target.referenceWidth = reference.cols;
     target.referenceHeight = reference.rows;
     target.referenceImage = reference.clone();
-    for (const auto& spec : kLevels) {
+    for (const auto& tier : kLevels) {
         cv::Mat scaled;
-        cv::resize(reference, scaled, cv::Size(), spec.scale, spec.scale, cv::INTER_AREA);
-        auto orb = cv::ORB::create(spec.features, kPyramidStep, kLevelPyramid);
+        cv::resize(reference, scaled, cv::Size(), tier.scale, tier.scale, cv::INTER_AREA);
+        auto orb = cv::ORB::create(tier.features, kPyramidStep, kLevelPyramid);
         TrackerDataSet::Level level;
-        level.scale = spec.scale;
+        level.scale = tier.scale;
         orb->detectAndCompute(scaled, cv::noArray(), level.keypoints, level.descriptors);
-        CentreOnPixels(level.keypoints, spec.scale);
+        CentreOnPixels(level.keypoints, tier.scale);
         target.levels.push_back(std::move(level));
     }
     return target;
