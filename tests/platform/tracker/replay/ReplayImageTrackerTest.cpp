@@ -90,4 +90,9 @@ TEST(ReplayImageTracker, RecordsEveryLoadAndItsFiles) {
     EXPECT_TRUE(tracker.LoadTrackerData());
     EXPECT_EQ(tracker.loadCount(), 2);
     EXPECT_EQ(tracker.loadedFiles(), (std::vector<std::string>{"/packaged/Vuforia/A.xml", "/packaged/Vuforia/B.xml"}));
+    EXPECT_TRUE(tracker.loadedTargets().empty()) << "missing files hold no targets";
+
+    tracker.AddTrackerData(std::string(ARBOOK_SOURCE_DIR) + "/content/demo/packaged/Vuforia/DemoBook.xml");
+    tracker.LoadTrackerData();
+    EXPECT_EQ(tracker.loadedTargets(), (std::vector<std::string>{"page1", "page2", "page3", "page4"}));
 }
