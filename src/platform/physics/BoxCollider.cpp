@@ -3,9 +3,16 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Transform.h"
 
 namespace arbook {
+
+ARBOOK_REGISTER_COMPONENT(BoxCollider, [](auto& t) {
+    t.template Base<Collider>();
+    t.Field("center", &BoxCollider::center);
+    t.Field("size", &BoxCollider::size);
+});
 
 Bounds BoxCollider::bounds() const {
     return Bounds(center, glm::abs(size)).Transformed(transform()->localToWorldMatrix());

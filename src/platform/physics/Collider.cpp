@@ -1,10 +1,13 @@
 #include "platform/physics/Collider.h"
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace arbook {
+
+ARBOOK_REGISTER_COMPONENT(Collider, [](auto& t) { t.Field("isTrigger", &Collider::isTrigger); });
 
 Transform* RaycastHit::transform() const { return collider ? collider->transform() : nullptr; }
 

@@ -3,9 +3,16 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Transform.h"
 
 namespace arbook {
+
+ARBOOK_REGISTER_COMPONENT(MeshCollider, [](auto& t) { t.template Base<Collider>(); });
+
+void MeshCollider::Awake() {
+    if (!sharedMesh && meshOfObject) sharedMesh = meshOfObject(*sceneObject());
+}
 
 Bounds MeshCollider::bounds() const {
     if (!sharedMesh) return Bounds(transform()->position(), Vec3(0));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/TriangleMesh.h"
 
@@ -12,6 +13,10 @@ public:
     Ref<TriangleMesh> sharedMesh;
 
     Bounds bounds() const override;
+    // Without a mesh of its own it takes the one drawn on its object (the render module says
+    // which that is).
+    void Awake() override;
+    static inline TriangleMesh* (*meshOfObject)(const SceneObject&) = nullptr;
 
 protected:
     bool IntersectRay(const Ray& ray, RaycastHit& hit) const override;

@@ -2,9 +2,16 @@
 
 #include <cmath>
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Transform.h"
 
 namespace arbook {
+
+ARBOOK_REGISTER_COMPONENT(SphereCollider, [](auto& t) {
+    t.template Base<Collider>();
+    t.Field("center", &SphereCollider::center);
+    t.Field("radius", &SphereCollider::radius);
+});
 
 Vec3 SphereCollider::worldCenter() const { return transform()->TransformPoint(center); }
 

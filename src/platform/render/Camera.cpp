@@ -2,13 +2,35 @@
 
 #include <algorithm>
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Transform.h"
+#include "platform/render/RectCodec.h"
 #include "platform/render/RenderSystem.h"
 
 namespace arbook {
+
+ARBOOK_REGISTER_ENUM(CameraClearFlags, {{"Skybox", CameraClearFlags::Skybox},
+                                        {"SolidColor", CameraClearFlags::SolidColor},
+                                        {"Depth", CameraClearFlags::Depth},
+                                        {"Nothing", CameraClearFlags::Nothing}});
+
+ARBOOK_REGISTER_COMPONENT(Camera, [](auto& t) {
+    t.Field("fieldOfView", &Camera::fieldOfView);
+    t.Field("orthographic", &Camera::orthographic);
+    t.Field("orthographicSize", &Camera::orthographicSize);
+    t.Field("nearClipPlane", &Camera::nearClipPlane);
+    t.Field("farClipPlane", &Camera::farClipPlane);
+    t.Field("rect", &Camera::rect);
+    t.Field("depth", &Camera::depth);
+    t.Field("cullingMask", &Camera::cullingMask);
+    t.Field("clearFlags", &Camera::clearFlags);
+    t.Field("backgroundColor", &Camera::backgroundColor);
+    t.Field("targetTexture", &Camera::targetTexture);
+    t.Method("Render", &Camera::Render);
+});
 
 Camera* Camera::main() {
     for (auto* c : allCameras())

@@ -14,6 +14,7 @@
 #include "platform/core/Math.h"
 #include "platform/physics/LayerMask.h"
 #include "platform/physics/Ray.h"
+#include "platform/render/AssetRef.h"
 #include "platform/render/Rect.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/RenderTexture.h"
@@ -32,7 +33,7 @@ public:
     int cullingMask = LayerMask::Everything;
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;
     Color backgroundColor{49 / 255.0f, 77 / 255.0f, 121 / 255.0f, 5 / 255.0f};
-    Ref<RenderTexture> targetTexture;
+    AssetRef<RenderTexture> targetTexture;
 
     // The first active and enabled camera tagged "MainCamera", in scene order; null when none.
     static Camera* main();

@@ -1,6 +1,13 @@
 #include "platform/render/Material.h"
 
 #include <algorithm>
+#include <typeindex>
+
+#include "platform/content/AssetDatabase.h"
+#include "platform/content/AssetLoaderRegistry.h"
+#include "platform/content/TypeRegistry.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/Texture2D.h"
 
 namespace arbook {
 
@@ -111,5 +118,73 @@ void Material::set_renderQueue(int queue) {
     renderQueue_ = queue;
     ++version_;
 }
+
+namespace {
+
+// {"shader": name, "renderQueue": n, "properties": {name: value}}: a colour or vector is four
+// numbers, a float or int a number, a texture a path or {"texture", "scale", "offset"}. The
+// shader's declaration says which a declared property is.
+std::shared_ptr<Material> LoadMaterial(const AssetLoadContext& ctx) {
+    const nlohmann::json j = ctx.ReadJson();
+    if (!j.is_object()) ctx.Fail("expected an object");
+    if (!j.contains("shader") || !j["shader"].is_string()) ctx.Fail("expected the shader's name", "/shader");
+    Shader* shader = Shader::Find(j["shader"].get<std::string>());
+    if (!shader) ctx.Fail("no shader is called '" + j["shader"].get<std::string>() + "'", "/shader");
+    auto m = std::make_shared<Material>(shader, ctx.path);
+    if (j.contains("renderQueue")) {
+        if (!j["renderQueue"].is_number_integer()) ctx.Fail("expected an integer", "/renderQueue");
+        m->set_renderQueue(j["renderQueue"].get<int>());
+    }
+    if (!j.contains("properties")) return m;
+    if (!j["properties"].is_object()) ctx.Fail("expected an object", "/properties");
+    for (auto& [name, v] : j["properties"].items()) {
+        const std::string at = "/properties/" + name;
+        const ShaderProperty* declared = shader->FindProperty(name);
+        auto four = [&](const nlohmann::json& a) {
+            if (!a.is_array() || a.size() != 4) ctx.Fail("expected an array of 4 numbers", at);
+            Vec4 out;
+            for (int i = 0; i < 4; ++i) {
+                if (!a[size_t(i)].is_number()) ctx.Fail("expected an array of 4 numbers", at);
+                out[i] = a[size_t(i)].get<float>();
+            }
+            return out;
+        };
+        auto two = [&](const nlohmann::json& a, const std::string& where) {
+            if (!a.is_array() || a.size() != 2 || !a[0].is_number() || !a[1].is_number())
+                ctx.Fail("expected an array of 2 numbers", where);
+            return Vec2(a[0].get<float>(), a[1].get<float>());
+        };
+        const bool isTexture = declared ? declared->type == ShaderPropertyType::Texture : (v.is_string() || v.is_object());
+        if (isTexture) {
+            const nlohmann::json& path = v.is_object() ? v.value("texture", nlohmann::json()) : v;
+            if (!path.is_string()) ctx.Fail("expected a texture path", at);
+            const std::string& file = path.get_ref<const std::string&>();
+            const bool target = AssetLoaderRegistry::HasExtension(file, ".rendertexture.json");
+            auto asset = ctx.database->Load(file, target ? std::type_index(typeid(RenderTexture)) : typeid(Texture2D));
+            auto* texture = dynamic_cast<Texture*>(asset.get());
+            if (!texture) ctx.Fail("'" + path.get<std::string>() + "' is not a texture", at);
+            m->SetTexture(name, texture);
+            if (v.is_object() && v.contains("scale")) m->SetTextureScale(name, two(v["scale"], at + "/scale"));
+            if (v.is_object() && v.contains("offset")) m->SetTextureOffset(name, two(v["offset"], at + "/offset"));
+        } else if (v.is_array()) {
+            if (declared && declared->type == ShaderPropertyType::Vector)
+                m->SetVector(name, four(v));
+            else
+                m->SetColor(name, four(v));
+        } else if (v.is_number()) {
+            if (declared && declared->type == ShaderPropertyType::Int)
+                m->SetInt(name, v.get<int>());
+            else
+                m->SetFloat(name, v.get<float>());
+        } else {
+            ctx.Fail("expected a number, four numbers or a texture", at);
+        }
+    }
+    return m;
+}
+
+}  // namespace
+
+ARBOOK_REGISTER_ASSET_LOADER(Material, {".mat.json"}, LoadMaterial);
 
 }  // namespace arbook

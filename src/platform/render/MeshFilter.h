@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/core/Component.h"
+#include "platform/render/AssetRef.h"
 #include "platform/render/Mesh.h"
 
 namespace arbook {
@@ -11,7 +12,7 @@ namespace arbook {
 // access, so changing it affects no other object; the copy lives as long as this filter.
 class MeshFilter final : public Component {
 public:
-    Ref<Mesh> sharedMesh;
+    AssetRef<Mesh> sharedMesh;
 
     Mesh* mesh();
     void set_mesh(Mesh* m) { sharedMesh = m; }

@@ -1,11 +1,24 @@
 #include "platform/render/Renderer.h"
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/RenderSystem.h"
 
 namespace arbook {
+
+ARBOOK_REGISTER_ENUM(ShadowCastingMode, {{"Off", ShadowCastingMode::Off},
+                                         {"On", ShadowCastingMode::On},
+                                         {"TwoSided", ShadowCastingMode::TwoSided},
+                                         {"ShadowsOnly", ShadowCastingMode::ShadowsOnly}});
+
+ARBOOK_REGISTER_COMPONENT(Renderer, [](auto& t) {
+    t.Property("sharedMaterials", &Renderer::materialSlots, &Renderer::set_materialSlots);
+    t.Field("shadowCastingMode", &Renderer::shadowCastingMode);
+    t.Field("receiveShadows", &Renderer::receiveShadows);
+    t.Field("sortingOrder", &Renderer::sortingOrder);
+});
 
 Renderer::~Renderer() = default;
 
@@ -60,6 +73,20 @@ Bounds Renderer::bounds() const {
     Mesh* m = drawMesh();
     if (!m) return Bounds(transform()->position(), Vec3(0));
     return m->bounds().Transformed(transform()->localToWorldMatrix());
+}
+
+Color Renderer::GetColor(std::string_view property) const {
+    Material* m = sharedMaterial();
+    if (!m) return Colors::white;
+    return property.empty() ? m->color() : m->GetColor(property);
+}
+
+void Renderer::SetColor(std::string_view property, const Color& color) {
+    Material* m = material();
+    if (property.empty())
+        m->set_color(color);
+    else
+        m->SetColor(property, color);
 }
 
 void Renderer::OnEnable() {

@@ -11,7 +11,9 @@
 
 #include "platform/core/Component.h"
 #include "platform/physics/Bounds.h"
+#include "platform/render/AssetRef.h"
 #include "platform/render/Material.h"
+#include "platform/tween/IColorTarget.h"
 
 namespace arbook {
 
@@ -19,7 +21,7 @@ class Mesh;
 
 enum class ShadowCastingMode { Off, On, TwoSided, ShadowsOnly };
 
-class Renderer : public Component {
+class Renderer : public Component, public IColorTarget {
 public:
     ~Renderer() override;
 
@@ -35,6 +37,9 @@ public:
     void set_material(Material* m) { set_sharedMaterial(m); }
     std::vector<Material*> materials();
     void set_materials(const std::vector<Material*>& ms) { set_sharedMaterials(ms); }
+    // The slots as content sets them (assets by path, or objects of the scene).
+    const std::vector<AssetRef<Material>>& materialSlots() const { return materials_; }
+    void set_materialSlots(std::vector<AssetRef<Material>> slots) { materials_ = std::move(slots); }
     // Whether the material in `slot` is this renderer's own copy.
     bool HasOwnMaterial(int slot) const;
 
@@ -46,9 +51,14 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
+    // Colour tweens read the shared material and write the renderer's own copy, so other objects
+    // with the same material keep their colour. An empty property is the material's main colour.
+    Color GetColor(std::string_view property) const override;
+    void SetColor(std::string_view property, const Color& color) override;
+
 private:
     Material* Own(int slot);
-    std::vector<Ref<Material>> materials_;
+    std::vector<AssetRef<Material>> materials_;
     std::vector<std::unique_ptr<Material>> owned_;
 };
 

@@ -25,6 +25,8 @@ public:
     Rect uvRect() const;
 
     explicit Sprite(std::string name = {}) : Object(std::move(name)) {}
+    // A sprite loaded from an image keeps that image loaded.
+    std::shared_ptr<Texture> textureAsset;
 };
 
 }  // namespace arbook

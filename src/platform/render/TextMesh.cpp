@@ -4,9 +4,34 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/render/Mesh.h"
 
 namespace arbook {
+
+ARBOOK_REGISTER_ENUM(TextAnchor, {{"UpperLeft", TextAnchor::UpperLeft},
+                                  {"UpperCenter", TextAnchor::UpperCenter},
+                                  {"UpperRight", TextAnchor::UpperRight},
+                                  {"MiddleLeft", TextAnchor::MiddleLeft},
+                                  {"MiddleCenter", TextAnchor::MiddleCenter},
+                                  {"MiddleRight", TextAnchor::MiddleRight},
+                                  {"LowerLeft", TextAnchor::LowerLeft},
+                                  {"LowerCenter", TextAnchor::LowerCenter},
+                                  {"LowerRight", TextAnchor::LowerRight}});
+ARBOOK_REGISTER_ENUM(TextAlignment, {{"Left", TextAlignment::Left},
+                                     {"Center", TextAlignment::Center},
+                                     {"Right", TextAlignment::Right}});
+
+ARBOOK_REGISTER_COMPONENT(TextMesh, [](auto& t) {
+    t.Property("text", &TextMesh::text, &TextMesh::set_text);
+    t.Property("color", &TextMesh::color, &TextMesh::set_color);
+    t.Property("fontSize", &TextMesh::fontSize, &TextMesh::set_fontSize);
+    t.Property("characterSize", &TextMesh::characterSize, &TextMesh::set_characterSize);
+    t.Property("anchor", &TextMesh::anchor, &TextMesh::set_anchor);
+    t.Property("alignment", &TextMesh::alignment, &TextMesh::set_alignment);
+    t.Property("lineSpacing", &TextMesh::lineSpacing, &TextMesh::set_lineSpacing);
+    t.Field("font", &TextMesh::font);
+});
 
 namespace {
 constexpr int kDefaultFontSize = 13;

@@ -1,5 +1,6 @@
 #include "platform/ui/BaseInputModule.h"
 
+#include "platform/content/TypeRegistry.h"
 #include <algorithm>
 
 #include "platform/core/SceneObject.h"
@@ -7,6 +8,8 @@
 #include "platform/ui/ExecuteEvents.h"
 
 namespace arbook {
+
+ARBOOK_REGISTER_COMPONENT(BaseInputModule, [](auto&) {});
 
 EventSystem* BaseInputModule::eventSystem() const { return GetComponent<EventSystem>(); }
 

@@ -1,10 +1,13 @@
 #include "platform/ui/BaseRaycaster.h"
 
+#include "platform/content/TypeRegistry.h"
 #include <algorithm>
 
 #include "platform/core/Engine.h"
 
 namespace arbook {
+
+ARBOOK_REGISTER_COMPONENT(BaseRaycaster, [](auto&) {});
 
 namespace {
 class RaycasterList : public EngineService {

@@ -1,8 +1,14 @@
 #include "platform/ui/Button.h"
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/ui/PointerEventData.h"
 
 namespace arbook {
+
+ARBOOK_REGISTER_COMPONENT(Button, [](auto& t) {
+    t.template Base<Selectable>();
+    t.Field("onClick", &Button::onClick);
+});
 
 void Button::Press() {
     if (!isActiveAndEnabled() || !IsInteractable()) return;

@@ -1,5 +1,6 @@
 #include "platform/ui/Canvas.h"
 
+#include "platform/content/TypeRegistry.h"
 #include <cmath>
 
 #include "platform/core/Engine.h"
@@ -9,6 +10,36 @@
 #include "platform/ui/RectTransform.h"
 
 namespace arbook {
+
+ARBOOK_REGISTER_ENUM(RenderMode, {{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
+                                  {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera},
+                                  {"WorldSpace", RenderMode::WorldSpace}});
+ARBOOK_REGISTER_ENUM(ScaleMode, {{"ConstantPixelSize", ScaleMode::ConstantPixelSize},
+                                 {"ScaleWithScreenSize", ScaleMode::ScaleWithScreenSize},
+                                 {"ConstantPhysicalSize", ScaleMode::ConstantPhysicalSize}});
+
+ARBOOK_REGISTER_COMPONENT(Canvas, [](auto& t) {
+    t.Field("renderMode", &Canvas::renderMode);
+    t.Field("worldCamera", &Canvas::worldCamera);
+    t.Field("planeDistance", &Canvas::planeDistance);
+    t.Field("sortingOrder", &Canvas::sortingOrder);
+    t.Field("overrideSorting", &Canvas::overrideSorting);
+    t.Field("scaleFactor", &Canvas::scaleFactor);
+    t.Field("referencePixelsPerUnit", &Canvas::referencePixelsPerUnit);
+});
+ARBOOK_REGISTER_COMPONENT(CanvasScaler, [](auto& t) {
+    t.Field("uiScaleMode", &CanvasScaler::uiScaleMode);
+    t.Field("scaleFactor", &CanvasScaler::scaleFactor);
+    t.Field("referenceResolution", &CanvasScaler::referenceResolution);
+    t.Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
+    t.Field("referenceDpi", &CanvasScaler::referenceDpi);
+});
+ARBOOK_REGISTER_COMPONENT(CanvasGroup, [](auto& t) {
+    t.Field("alpha", &CanvasGroup::alpha);
+    t.Field("interactable", &CanvasGroup::interactable);
+    t.Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+    t.Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+});
 
 bool Canvas::isRootCanvas() const {
     SceneObject* p = sceneObject()->parent();

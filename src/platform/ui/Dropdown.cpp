@@ -1,10 +1,27 @@
 #include "platform/ui/Dropdown.h"
 
+#include "platform/content/TypeRegistry.h"
 #include <algorithm>
 
 #include "platform/ui/PointerEventData.h"
 
 namespace arbook {
+
+ARBOOK_REGISTER_RECORD(OptionData, [](auto& t) {
+    t.Field("text", &OptionData::text);
+    t.Field("image", &OptionData::image);
+});
+
+ARBOOK_REGISTER_COMPONENT(Dropdown, [](auto& t) {
+    t.template Base<Selectable>();
+    t.Field("captionText", &Dropdown::captionText);
+    t.Field("captionImage", &Dropdown::captionImage);
+    t.Field("options", &Dropdown::options);
+    t.Property("value", &Dropdown::value, &Dropdown::set_value);
+    t.Field("onValueChanged", &Dropdown::onValueChanged);
+    t.Method("Show", &Dropdown::Show);
+    t.Method("Hide", &Dropdown::Hide);
+});
 
 void Dropdown::Set(int v, bool notify) {
     v = options.empty() ? 0 : std::clamp(v, 0, int(options.size()) - 1);

@@ -1,5 +1,6 @@
 #include "platform/ui/EventSystem.h"
 
+#include "platform/content/TypeRegistry.h"
 #include <algorithm>
 
 #include "platform/core/Engine.h"
@@ -10,6 +11,12 @@
 #include "platform/ui/ExecuteEvents.h"
 
 namespace arbook {
+
+ARBOOK_REGISTER_COMPONENT(EventSystem, [](auto& t) {
+    t.Field("firstSelectedGameObject", &EventSystem::firstSelectedGameObject);
+    t.Field("sendNavigationEvents", &EventSystem::sendNavigationEvents);
+    t.Field("pixelDragThreshold", &EventSystem::pixelDragThreshold);
+});
 
 namespace {
 class EventSystemList : public EngineService {

@@ -1,5 +1,6 @@
 #include "platform/ui/Graphic.h"
 
+#include "platform/content/TypeRegistry.h"
 #include <functional>
 
 #include "platform/core/SceneObject.h"
@@ -9,6 +10,12 @@
 #include "platform/ui/RectTransform.h"
 
 namespace arbook {
+
+ARBOOK_REGISTER_COMPONENT(Graphic, [](auto& t) {
+    t.Property("color", &Graphic::color, &Graphic::set_color);
+    t.Field("raycastTarget", &Graphic::raycastTarget);
+    t.Property("material", &Graphic::materialSlot, &Graphic::set_materialSlot);
+});
 
 Graphic::Graphic() = default;
 Graphic::~Graphic() = default;

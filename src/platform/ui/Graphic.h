@@ -8,8 +8,10 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/render/AssetRef.h"
 #include "platform/render/Material.h"
 #include "platform/render/Texture.h"
+#include "platform/tween/IColorTarget.h"
 
 namespace arbook {
 
@@ -28,7 +30,7 @@ struct UIGeometry {
     std::vector<int> indices;  // three a triangle, clockwise seen from the front (-Z)
 };
 
-class Graphic : public Component {
+class Graphic : public Component, public IColorTarget {
 public:
     Graphic();
     ~Graphic() override;
@@ -40,6 +42,9 @@ public:
     // An override, else the default UI material.
     Material* material() const;
     void set_material(Material* m);
+    // The override as content sets it (null: the default).
+    const AssetRef<Material>& materialSlot() const { return material_; }
+    void set_materialSlot(AssetRef<Material> m) { material_ = std::move(m); }
     static Material* defaultGraphicMaterial();
     // The texture drawn: white unless the element shows an image.
     virtual Texture* mainTexture() const;
@@ -71,12 +76,16 @@ public:
 
     void Update() override;
 
+    // Colour tweens drive the graphic's colour (a UI element has one; the property is not used).
+    Color GetColor(std::string_view) const override { return color_; }
+    void SetColor(std::string_view, const Color& c) override { set_color(c); }
+
 protected:
     void AddQuad(UIGeometry& out, Vec2 min, Vec2 max, Vec2 uvMin, Vec2 uvMax) const;
 
 private:
     Color color_{1, 1, 1, 1};
-    Ref<Material> material_;
+    AssetRef<Material> material_;
     Color tint_{1, 1, 1, 1};
     Color tintFrom_{1, 1, 1, 1};
     Color tintTo_{1, 1, 1, 1};

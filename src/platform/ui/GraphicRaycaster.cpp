@@ -1,5 +1,6 @@
 #include "platform/ui/GraphicRaycaster.h"
 
+#include "platform/content/TypeRegistry.h"
 #include <algorithm>
 #include <limits>
 
@@ -14,6 +15,15 @@
 #include "platform/ui/RectTransformUtility.h"
 
 namespace arbook {
+
+ARBOOK_REGISTER_ENUM(BlockingObjects, {{"None", BlockingObjects::None}, {"ThreeD", BlockingObjects::ThreeD}});
+
+ARBOOK_REGISTER_COMPONENT(GraphicRaycaster, [](auto& t) {
+    t.template Base<BaseRaycaster>();
+    t.Field("ignoreReversedGraphics", &GraphicRaycaster::ignoreReversedGraphics);
+    t.Field("blockingObjects", &GraphicRaycaster::blockingObjects);
+    t.Field("blockingMask", &GraphicRaycaster::blockingMask);
+});
 
 Canvas* GraphicRaycaster::canvas() const { return GetComponent<Canvas>(); }
 

@@ -1,5 +1,6 @@
 #include "platform/ui/Image.h"
 
+#include "platform/content/TypeRegistry.h"
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -9,6 +10,24 @@
 #include "platform/ui/RectTransformUtility.h"
 
 namespace arbook {
+
+ARBOOK_REGISTER_ENUM(ImageType, {{"Simple", ImageType::Simple}, {"Sliced", ImageType::Sliced},
+                                 {"Tiled", ImageType::Tiled}, {"Filled", ImageType::Filled}});
+ARBOOK_REGISTER_ENUM(FillMethod, {{"Horizontal", FillMethod::Horizontal}, {"Vertical", FillMethod::Vertical},
+                                  {"Radial90", FillMethod::Radial90}, {"Radial180", FillMethod::Radial180},
+                                  {"Radial360", FillMethod::Radial360}});
+
+ARBOOK_REGISTER_COMPONENT(Image, [](auto& t) {
+    t.template Base<Graphic>();
+    t.Field("sprite", &Image::sprite);
+    t.Field("type", &Image::type);
+    t.Field("fillMethod", &Image::fillMethod);
+    t.Field("fillOrigin", &Image::fillOrigin);
+    t.Field("fillClockwise", &Image::fillClockwise);
+    t.Property("fillAmount", &Image::fillAmount, &Image::set_fillAmount);
+    t.Field("preserveAspect", &Image::preserveAspect);
+    t.Field("alphaHitTestMinimumThreshold", &Image::alphaHitTestMinimumThreshold);
+});
 
 void Image::set_fillAmount(float v) {
     v = Mathf::Clamp01(v);

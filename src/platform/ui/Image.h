@@ -2,6 +2,7 @@
 // A sprite (or plain colour) in the element's rectangle, optionally filled in part: along an
 // axis, or radially about a corner (90°), an edge (180°) or the centre (360°).
 
+#include "platform/render/AssetRef.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Graphic.h"
 
@@ -18,7 +19,7 @@ namespace Origin360 { constexpr int Bottom = 0, Right = 1, Top = 2, Left = 3; }
 
 class Image final : public Graphic {
 public:
-    Ref<Sprite> sprite;
+    AssetRef<Sprite> sprite;
     ImageType type = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Radial360;
     int fillOrigin = 0;

@@ -1,10 +1,30 @@
 #include "platform/ui/InputField.h"
 
+#include "platform/content/TypeRegistry.h"
 #include <cctype>
 
 #include "platform/ui/PointerEventData.h"
 
 namespace arbook {
+
+ARBOOK_REGISTER_ENUM(ContentType, {{"Standard", ContentType::Standard}, {"IntegerNumber", ContentType::IntegerNumber},
+                                   {"DecimalNumber", ContentType::DecimalNumber}, {"Alphanumeric", ContentType::Alphanumeric},
+                                   {"EmailAddress", ContentType::EmailAddress}, {"Password", ContentType::Password},
+                                   {"Pin", ContentType::Pin}});
+
+ARBOOK_REGISTER_COMPONENT(InputField, [](auto& t) {
+    t.template Base<Selectable>();
+    t.Field("textComponent", &InputField::textComponent);
+    t.Field("placeholder", &InputField::placeholder);
+    t.Field("contentType", &InputField::contentType);
+    t.Field("characterLimit", &InputField::characterLimit);
+    t.Field("readOnly", &InputField::readOnly);
+    t.Property("text", &InputField::text, &InputField::set_text);
+    t.Field("onValueChanged", &InputField::onValueChanged);
+    t.Field("onEndEdit", &InputField::onEndEdit);
+    t.Method("ActivateInputField", &InputField::ActivateInputField);
+    t.Method("DeactivateInputField", &InputField::DeactivateInputField);
+});
 
 namespace {
 bool Accepts(ContentType type, const std::string& sofar, char c) {

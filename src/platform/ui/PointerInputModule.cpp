@@ -1,9 +1,12 @@
 #include "platform/ui/PointerInputModule.h"
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/ExecuteEvents.h"
 
 namespace arbook {
+
+ARBOOK_REGISTER_COMPONENT(PointerInputModule, [](auto& t) { t.template Base<BaseInputModule>(); });
 
 bool PointerInputModule::GetPointerData(int id, PointerEventData*& data, bool create) {
     auto it = pointerData_.find(id);

@@ -1,9 +1,17 @@
 #include "platform/ui/RawImage.h"
 
+#include "platform/content/TypeRegistry.h"
+#include "platform/render/RectCodec.h"
 #include "platform/render/Texture2D.h"
 #include "platform/ui/RectTransform.h"
 
 namespace arbook {
+
+ARBOOK_REGISTER_COMPONENT(RawImage, [](auto& t) {
+    t.template Base<Graphic>();
+    t.Field("texture", &RawImage::texture);
+    t.Field("uvRect", &RawImage::uvRect);
+});
 
 Texture* RawImage::mainTexture() const { return texture ? texture.get() : Texture2D::whiteTexture(); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/render/AssetRef.h"
 #include "platform/render/Rect.h"
 #include "platform/ui/Graphic.h"
 
@@ -8,7 +9,7 @@ namespace arbook {
 // Any texture (a render texture from a video or a camera) in the element's rectangle.
 class RawImage final : public Graphic {
 public:
-    Ref<Texture> texture;
+    AssetRef<Texture> texture;
     Rect uvRect{0, 0, 1, 1};
 
     Texture* mainTexture() const override;

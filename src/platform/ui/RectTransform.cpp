@@ -1,11 +1,20 @@
 #include "platform/ui/RectTransform.h"
 
+#include "platform/content/TypeRegistry.h"
 #include <vector>
 
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 
 namespace arbook {
+
+ARBOOK_REGISTER_COMPONENT(RectTransform, [](auto& t) {
+    t.Property("anchorMin", &RectTransform::anchorMin, &RectTransform::set_anchorMin);
+    t.Property("anchorMax", &RectTransform::anchorMax, &RectTransform::set_anchorMax);
+    t.Property("pivot", &RectTransform::pivot, &RectTransform::set_pivot);
+    t.Property("sizeDelta", &RectTransform::sizeDelta, &RectTransform::set_sizeDelta);
+    t.Property("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::set_anchoredPosition);
+});
 
 RectTransform* RectTransform::parentRect() const {
     SceneObject* p = sceneObject()->parent();

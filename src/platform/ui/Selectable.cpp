@@ -1,10 +1,32 @@
 #include "platform/ui/Selectable.h"
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 
 namespace arbook {
+
+ARBOOK_REGISTER_ENUM(SelectableTransition, {{"None", SelectableTransition::None}, {"ColorTint", SelectableTransition::ColorTint}});
+ARBOOK_REGISTER_ENUM(NavigationMode, {{"None", NavigationMode::None}, {"Automatic", NavigationMode::Automatic}});
+ARBOOK_REGISTER_RECORD(ColorBlock, [](auto& t) {
+    t.Field("normalColor", &ColorBlock::normalColor);
+    t.Field("highlightedColor", &ColorBlock::highlightedColor);
+    t.Field("pressedColor", &ColorBlock::pressedColor);
+    t.Field("selectedColor", &ColorBlock::selectedColor);
+    t.Field("disabledColor", &ColorBlock::disabledColor);
+    t.Field("colorMultiplier", &ColorBlock::colorMultiplier);
+    t.Field("fadeDuration", &ColorBlock::fadeDuration);
+});
+
+ARBOOK_REGISTER_COMPONENT(Selectable, [](auto& t) {
+    t.Property("interactable", &Selectable::interactable, &Selectable::set_interactable);
+    t.Field("transition", &Selectable::transition);
+    t.Field("colors", &Selectable::colors);
+    t.Field("navigation", &Selectable::navigation);
+    t.Field("targetGraphic", &Selectable::targetGraphic);
+    t.Method("Select", &Selectable::Select);
+});
 
 void Selectable::set_interactable(bool v) {
     if (interactable_ == v) return;

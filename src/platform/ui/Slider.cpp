@@ -1,5 +1,6 @@
 #include "platform/ui/Slider.h"
 
+#include "platform/content/TypeRegistry.h"
 #include <cmath>
 
 #include "platform/core/SceneObject.h"
@@ -8,6 +9,21 @@
 #include "platform/ui/RectTransformUtility.h"
 
 namespace arbook {
+
+ARBOOK_REGISTER_ENUM(SliderDirection, {{"LeftToRight", SliderDirection::LeftToRight}, {"RightToLeft", SliderDirection::RightToLeft},
+                                       {"BottomToTop", SliderDirection::BottomToTop}, {"TopToBottom", SliderDirection::TopToBottom}});
+
+ARBOOK_REGISTER_COMPONENT(Slider, [](auto& t) {
+    t.template Base<Selectable>();
+    t.Field("fillRect", &Slider::fillRect);
+    t.Field("handleRect", &Slider::handleRect);
+    t.Field("direction", &Slider::direction);
+    t.Property("minValue", &Slider::minValue, &Slider::set_minValue);
+    t.Property("maxValue", &Slider::maxValue, &Slider::set_maxValue);
+    t.Property("wholeNumbers", &Slider::wholeNumbers, &Slider::set_wholeNumbers);
+    t.Property("value", &Slider::value, &Slider::set_value);
+    t.Field("onValueChanged", &Slider::onValueChanged);
+});
 
 int Slider::axis() const {
     return direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft ? 0 : 1;

@@ -1,11 +1,17 @@
 #include "platform/ui/TouchInputModule.h"
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Input.h"
 #include "platform/core/Time.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/ExecuteEvents.h"
 
 namespace arbook {
+
+ARBOOK_REGISTER_COMPONENT(TouchInputModule, [](auto& t) {
+    t.template Base<PointerInputModule>();
+    t.Field("forceModuleActive", &TouchInputModule::forceModuleActive);
+});
 
 bool TouchInputModule::ShouldActivateModule() const {
     if (!BaseInputModule::ShouldActivateModule()) return false;

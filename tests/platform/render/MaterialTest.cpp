@@ -3,6 +3,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Texture2D.h"
+#include "platform/tween/Tweens.h"
 #include "RenderFixture.h"
 
 using namespace arbook;
@@ -129,6 +130,24 @@ TEST(Material, TransparencyAndUnknownShadersFollowTheShaderRegistry) {
     Material star("Book/Star");
     EXPECT_EQ(star.shader(), custom);
     EXPECT_FLOAT_EQ(star.GetFloat("_Size"), 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MaterialTest, ColourTweenChangesOnlyTheRenderersOwnMaterial) {
+    MeshRenderer* a = MakeRenderer("a");
+    MeshRenderer* b = MakeRenderer("b");
+    Tweens::ColorTo(a->sceneObject(), Colors::green, 0.5f);
+    for (int i = 0; i < 40; ++i) engine.Step(1.0 / 60);
+    EXPECT_TRUE(a->HasOwnMaterial(0));
+    EXPECT_EQ(a->sharedMaterial()->color(), Colors::green);
+    EXPECT_EQ(shared.color(), Colors::white);
+    EXPECT_EQ(b->sharedMaterial(), &shared);
+    Tweens::AlphaTo(b->sceneObject(), 0, 0.25f, "_EmissionColor");
+    for (int i = 0; i < 20; ++i) engine.Step(1.0 / 60);
+    EXPECT_FLOAT_EQ(b->sharedMaterial()->GetColor("_EmissionColor").w, 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Slider.h"
+#include "platform/tween/Tweens.h"
 #include "UIFixture.h"
 
 using namespace arbook;
@@ -115,6 +116,15 @@ TEST_F(Controls, TintFadesOverItsDurationAndColourCombinesWithGroupAlpha) {
     image->CrossFadeAlpha(1, 0, true);
     canvas->sceneObject()->AddComponent<CanvasGroup>()->alpha = 0.5f;
     EXPECT_EQ(image->drawColor(), Color(1, 0.5f, 1, 0.5f));
+}
+
+TEST_F(Controls, ColourTweensDriveTheGraphicColour) {
+    auto* o = SceneObject::Create(scene, "Title", canvas->transform());
+    o->AddComponent<RectTransform>();
+    auto* text = o->AddComponent<Text>();
+    Tweens::AlphaTo(text->sceneObject(), 0.25f, 0.5f);
+    for (int i = 0; i < 40; ++i) engine.Step(1.0 / 60);
+    EXPECT_FLOAT_EQ(text->color().w, 0.25f);
 }
 
 }  // namespace
