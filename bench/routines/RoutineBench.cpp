@@ -44,7 +44,9 @@ void BM_ResumeWaitingForAFrame(benchmark::State& state) {
     auto& scheduler = RoutineScheduler::Instance();
     long counter = 0;
     for (int i = 0; i < kRoutines; ++i) scheduler.Run(EveryFrame(counter));
-    engine.Step(1.0 / 60);  // warm-up: the wait lists reach their size
+    // Warm-up: both wait lists (the one resumed and the one refilled) reach their size.
+    engine.Step(1.0 / 60);
+    engine.Step(1.0 / 60);
     long before = allocations;
     long resumesBefore = counter;
     double total = 0;
@@ -64,6 +66,22 @@ void BM_ResumeWaitingForAFrame(benchmark::State& state) {
     state.counters["allocs_per_frame"] = static_cast<double>(allocations - before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_ResumeWaitingForAFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The same frame without routines: what the engine's own loop allocates, for comparison.
+void BM_EmptyFrameBaseline(benchmark::State& state) {
+    Log::SetStderr(false);
+    Engine engine;
+    RoutineScheduler::Instance();
+    engine.Step(1.0 / 60);
+    long before = allocations;
+    long frames = 0;
+    for (auto _ : state) {
+        engine.Step(1.0 / 60);
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations - before) / static_cast<double>(frames);
+}
+BENCHMARK(BM_EmptyFrameBaseline)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace arbook
