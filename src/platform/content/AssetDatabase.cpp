@@ -23,7 +23,7 @@ void AssetDatabase::set_root(std::string folder) {
 
 std::string AssetDatabase::FullPath(const std::string& path) const {
     if (fs::path(path).is_absolute() || root_.empty()) return path;
-    return root_ + "/" + path;
+    return root_ + std::string("/") + path;
 }
 
 std::string AssetDatabase::Normalize(const std::string& path) { return fs::path(path).lexically_normal().generic_string(); }
@@ -80,7 +80,7 @@ std::shared_ptr<Object> AssetDatabase::ResolveAssetValue(const nlohmann::json& v
     try {
         return Load(value.get<std::string>(), type);
     } catch (const ContentError& e) {
-        ctx.Fail("cannot load asset: " + std::string(e.what()));
+        ctx.Fail(std::string("cannot load asset: ") + std::string(e.what()));
     }
 }
 
@@ -124,12 +124,12 @@ std::shared_ptr<Object> LoadDataAsset(const AssetLoadContext& load) {
     nlohmann::json j = load.ReadJson();
     if (!j.is_object()) load.Fail("expected an object with \"type\" and \"fields\"", "$");
     for (auto it = j.begin(); it != j.end(); ++it)
-        if (it.key() != "type" && it.key() != "fields") load.Fail("unknown key '" + it.key() + "' (type, fields)", "$." + it.key());
+        if (it.key() != "type" && it.key() != "fields") load.Fail(std::string("unknown key '") + it.key() + "' (type, fields)", std::string("$.") + it.key());
     if (!j.contains("type") || !j["type"].is_string()) load.Fail("expected the data asset's type name", "$.type");
     const std::string typeName = j["type"].get<std::string>();
     const TypeInfo* info = TypeRegistry::Find(typeName);
     if (!info || info->kind != TypeKind::DataAsset || !info->createAsset)
-        load.Fail("unknown data asset type '" + typeName + "'", "$.type");
+        load.Fail(std::string("unknown data asset type '") + typeName + "'", "$.type");
     auto asset = info->createAsset();
     if (j.contains("fields")) {
         DataAssetReadContext ctx(load);
@@ -144,7 +144,7 @@ std::shared_ptr<Object> LoadTemplate(const AssetLoadContext& load) {
     if (!j.is_object() || !j.contains("root") || !j["root"].is_object())
         load.Fail("expected an object with a \"root\" object", "$");
     for (auto it = j.begin(); it != j.end(); ++it)
-        if (it.key() != "root") load.Fail("unknown key '" + it.key() + "' (root)", "$." + it.key());
+        if (it.key() != "root") load.Fail(std::string("unknown key '") + it.key() + "' (root)", std::string("$.") + it.key());
     auto root = std::make_shared<const nlohmann::json>(std::move(j["root"]));
     std::string file = fs::path(load.path).filename().string();
     return std::make_shared<ObjectTemplate>(file.substr(0, file.find('.')), load.path, std::move(root));

@@ -86,7 +86,7 @@ void FieldCodec<AuthoredEvent>::Read(const Json& j, AuthoredEvent& out, ReadCont
         for (auto it = c.begin(); it != c.end(); ++it)
             if (it.key() != "target" && it.key() != "method" && it.key() != "args") {
                 ReadContext::Scope k(ctx, it.key());
-                ctx.Fail("unknown key '" + it.key() + "' of a call (target, method, args)");
+                ctx.Fail(std::string("unknown key '") + it.key() + "' of a call (target, method, args)");
             }
         AuthoredCall call;
         {
@@ -118,7 +118,7 @@ void FieldCodec<AuthoredEvent>::Read(const Json& j, AuthoredEvent& out, ReadCont
         }
         if (m->arity != call.args.size()) {
             ReadContext::Scope k(ctx, "args");
-            ctx.Fail("'" + call.method + "' takes " + std::to_string(m->arity) + " argument(s), got " +
+            ctx.Fail("'" + call.method + std::string("' takes ") + std::to_string(m->arity) + " argument(s), got " +
                      std::to_string(call.args.size()));
         }
         calls.push_back(std::move(call));

@@ -48,7 +48,7 @@ std::shared_ptr<Book> Book::Open(const std::string& folder) {
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "name" && it.key() != "scenes" && it.key() != "startScene" && it.key() != "layers" &&
             it.key() != "settings")
-            fail("$." + it.key(), "unknown key '" + it.key() + "' (name, scenes, startScene, layers, settings)");
+            fail(std::string("$.") + it.key(), std::string("unknown key '") + it.key() + "' (name, scenes, startScene, layers, settings)");
     book->name_ = fs::path(book->root_).filename().string();
     if (j.contains("name")) {
         if (!j["name"].is_string()) fail("$.name", "expected a string");
@@ -57,10 +57,10 @@ std::shared_ptr<Book> Book::Open(const std::string& folder) {
     if (!j.contains("scenes") || !j["scenes"].is_array()) fail("$.scenes", "expected an array of scene paths");
     for (size_t i = 0; i < j["scenes"].size(); ++i) {
         auto& s = j["scenes"][i];
-        std::string at = "$.scenes[" + std::to_string(i) + "]";
+        std::string at = std::string("$.scenes[") + std::to_string(i) + "]";
         if (!s.is_string()) fail(at, "expected a scene path");
         std::string path = s.get<std::string>();
-        if (!fs::is_regular_file(book->FullPath(path))) fail(at, "no scene file '" + path + "'");
+        if (!fs::is_regular_file(book->FullPath(path))) fail(at, std::string("no scene file '") + path + "'");
         BookScene scene{SceneNameOf(path), path};
         for (auto& other : book->scenes_)
             if (other.name == scene.name) fail(at, "a second scene named '" + scene.name + "'");
@@ -84,11 +84,11 @@ std::shared_ptr<Book> Book::Open(const std::string& folder) {
         if (!l.is_array() || l.size() > Layers::Count) fail("$.layers", "expected an array of at most 32 layer names");
         book->layers_.fill("");
         for (size_t i = 0; i < l.size(); ++i) {
-            if (!l[i].is_string()) fail("$.layers[" + std::to_string(i) + "]", "expected a layer name");
+            if (!l[i].is_string()) fail(std::string("$.layers[") + std::to_string(i) + "]", "expected a layer name");
             book->layers_[i] = l[i].get<std::string>();
             for (size_t k = 0; k < i; ++k)
                 if (!book->layers_[i].empty() && book->layers_[k] == book->layers_[i])
-                    fail("$.layers[" + std::to_string(i) + "]", "a second layer named '" + book->layers_[i] + "'");
+                    fail(std::string("$.layers[") + std::to_string(i) + "]", "a second layer named '" + book->layers_[i] + "'");
         }
     }
     if (j.contains("settings")) {

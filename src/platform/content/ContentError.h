@@ -22,7 +22,7 @@ public:
 private:
     static std::string Format(const std::string& file, const std::string& path, const std::string& problem) {
         std::string s = file.empty() ? std::string("<content>") : file;
-        if (!path.empty()) s += ": " + path;
+        if (!path.empty()) s += std::string(": ") + path;
         return s + ": " + problem;
     }
     std::string file_;

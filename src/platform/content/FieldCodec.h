@@ -106,10 +106,10 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
     static void Read(const Json& j, T& out, ReadContext& ctx) {
         std::string names = EnumNamesOf(typeid(T));
-        if (!j.is_string()) ctx.Fail(std::string("expected the name of a ") + TypeDisplayName(typeid(T)) + " (" + names + "), got " + JsonKindName(j));
+        if (!j.is_string()) ctx.Fail(std::string("expected the name of a ") + TypeDisplayName(typeid(T)) + std::string(" (") + names + "), got " + JsonKindName(j));
         int64_t v = 0;
         if (!EnumValueOf(typeid(T), j.get<std::string>(), v))
-            ctx.Fail("'" + j.get<std::string>() + "' is not a " + TypeDisplayName(typeid(T)) + " (" + names + ")");
+            ctx.Fail("'" + j.get<std::string>() + "' is not a " + TypeDisplayName(typeid(T)) + std::string(" (") + names + ")");
         out = static_cast<T>(v);
     }
     static Json Write(T v, WriteContext&) {
@@ -122,8 +122,8 @@ namespace detail {
 template <int N>
 void ReadFloats(const Json& j, float* out, ReadContext& ctx) {
     if (!j.is_array() || j.size() != N)
-        ctx.Fail("expected an array of " + std::to_string(N) + " numbers, got " + JsonKindName(j) +
-                 (j.is_array() ? " of " + std::to_string(j.size()) : std::string()));
+        ctx.Fail(std::string("expected an array of ") + std::to_string(N) + " numbers, got " + JsonKindName(j) +
+                 (j.is_array() ? std::string(" of ") + std::to_string(j.size()) : std::string()));
     for (int i = 0; i < N; ++i)
         if (!j[i].is_number()) {
             ReadContext::Scope s(ctx, static_cast<size_t>(i));

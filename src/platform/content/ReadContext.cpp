@@ -4,21 +4,40 @@
 
 namespace arbook {
 
+namespace {
+
+void AppendKey(std::string& s, std::string_view key) {
+    bool plain = !key.empty();
+    for (char c : key)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) plain = false;
+    // Appended piecewise: g++ 12 at -O3 warns falsely on short literal + string concatenations.
+    if (plain) {
+        s += '.';
+        s.append(key);
+        return;
+    }
+    s += '[';
+    s += nlohmann::json(std::string(key)).dump();
+    s += ']';
+}
+
+}  // namespace
+
 std::string ReadContext::jsonPath() const {
     std::string s = "$";
-    for (auto& p : path_) s += p;
+    for (auto& p : path_) {
+        if (p.isIndex) {
+            s += '[';
+            s += std::to_string(p.index);
+            s += ']';
+        } else {
+            AppendKey(s, p.key);
+        }
+    }
     return s;
 }
 
 void ReadContext::Fail(const std::string& problem) const { throw ContentError(file_, jsonPath(), problem); }
-
-std::string ReadContext::Key(std::string_view key) {
-    bool plain = !key.empty();
-    for (char c : key)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) plain = false;
-    if (plain) return "." + std::string(key);
-    return "[" + nlohmann::json(std::string(key)).dump() + "]";
-}
 
 const char* JsonKindName(const nlohmann::json& value) {
     switch (value.type()) {

@@ -34,10 +34,17 @@ public:
     virtual std::shared_ptr<Object> ResolveAsset(const nlohmann::json& value, std::type_index type,
                                                  const std::string& typeName) = 0;
 
+    // Keys are views: of the JSON document being read (alive while it is read) or of literals.
+    struct PathSegment {
+        std::string_view key;
+        size_t index = 0;
+        bool isIndex = false;
+    };
+
     class Scope {
     public:
-        Scope(ReadContext& ctx, std::string_view key) : ctx_(ctx) { ctx_.path_.push_back(Key(key)); }
-        Scope(ReadContext& ctx, size_t index) : ctx_(ctx) { ctx_.path_.push_back(Index(index)); }
+        Scope(ReadContext& ctx, std::string_view key) : ctx_(ctx) { ctx_.path_.push_back({key, 0, false}); }
+        Scope(ReadContext& ctx, size_t index) : ctx_(ctx) { ctx_.path_.push_back({{}, index, true}); }
         ~Scope() { ctx_.path_.pop_back(); }
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
@@ -46,15 +53,13 @@ public:
         ReadContext& ctx_;
     };
 
-    // The path segments read so far, to re-enter the same place later (deferred field reads).
-    const std::vector<std::string>& pathSegments() const { return path_; }
-    void set_pathSegments(std::vector<std::string> p) { path_ = std::move(p); }
+    // The path read so far, to re-enter the same place later (deferred field reads).
+    const std::vector<PathSegment>& pathSegments() const { return path_; }
+    void set_pathSegments(std::vector<PathSegment> p) { path_ = std::move(p); }
 
 private:
-    static std::string Key(std::string_view key);
-    static std::string Index(size_t index) { return "[" + std::to_string(index) + "]"; }
     std::string file_;
-    std::vector<std::string> path_;
+    std::vector<PathSegment> path_;
 };
 
 // Text form of a JSON value's kind for "expected ..., got ..." messages.

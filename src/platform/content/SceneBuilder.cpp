@@ -33,7 +33,7 @@ struct SceneBuilder::Scope : ReadContext {
         const std::string& key = id.get_ref<const std::string&>();
         if (key.find('/') != std::string::npos || key[0] == '#') Fail("an id may not contain '/' or start with '#'");
         auto [it, added] = ids.emplace(key, std::make_pair(object, jsonPath()));
-        if (!added) Fail("duplicate id '" + key + "' (first declared at " + it->second.second + ")");
+        if (!added) Fail(std::string("duplicate id '") + key + "' (first declared at " + it->second.second + ")");
     }
 
     Object* ResolveObject(const json& value) override {
@@ -54,13 +54,13 @@ struct SceneBuilder::Scope : ReadContext {
         auto slash = ref.find('/');
         std::string id = ref.substr(0, slash);
         auto it = ids.find(id);
-        if (it == ids.end()) Fail("dangling reference '#" + ref + "': nothing has the id '" + id + "'");
+        if (it == ids.end()) Fail(std::string("dangling reference '#") + ref + std::string("': nothing has the id '") + id + "'");
         Object* o = it->second.first;
         if (slash == std::string::npos) return o;
         SceneObject* so = dynamic_cast<SceneObject*>(o);
         if (auto* c = dynamic_cast<Component*>(o)) so = c->sceneObject();
         Transform* t = so ? so->transform()->Find(ref.substr(slash + 1)) : nullptr;
-        if (!t) Fail("dangling reference '#" + ref + "': '" + id + "' has no child '" + ref.substr(slash + 1) + "'");
+        if (!t) Fail(std::string("dangling reference '#") + ref + std::string("': '") + id + std::string("' has no child '") + ref.substr(slash + 1) + "'");
         return t->sceneObject();
     }
 
@@ -75,7 +75,7 @@ struct SceneBuilder::Scope : ReadContext {
 
 struct SceneBuilder::Pending {
     Scope* scope;
-    std::vector<std::string> path;
+    std::vector<ReadContext::PathSegment> path;
     const TypeInfo* info;
     Ref<Component> component;
     const json* fields;
@@ -91,7 +91,7 @@ void CheckKeys(const json& node, ReadContext& ctx, std::initializer_list<const c
             std::string list;
             for (auto* k : allowed) list += (list.empty() ? "" : ", ") + std::string(k);
             ReadContext::Scope s(ctx, it.key());
-            ctx.Fail("unknown key '" + it.key() + "' of " + what + " (" + list + ")");
+            ctx.Fail(std::string("unknown key '") + it.key() + "' of " + what + " (" + list + ")");
         }
     }
 }
@@ -155,6 +155,7 @@ int ReadLayer(const json& v, ReadContext& ctx) {
 }  // namespace
 
 SceneBuilder::SceneBuilder(AssetDatabase& assets) : assets_(assets) {}
+
 SceneBuilder::~SceneBuilder() = default;
 
 SceneBuilder::Scope& SceneBuilder::NewScope(const std::string& file) {
@@ -163,7 +164,7 @@ SceneBuilder::Scope& SceneBuilder::NewScope(const std::string& file) {
 }
 
 void SceneBuilder::AddScene(std::shared_ptr<const json> document, const std::string& file, Scene& scene) {
-    keepAlive_.push_back(document);
+    documents_.push_back(document);
     Scope& scope = NewScope(file);
     const json& doc = *document;
     CheckKeys(doc, scope, {"objects"}, "a scene");
@@ -189,7 +190,7 @@ SceneObject* SceneBuilder::AddTemplate(std::shared_ptr<ObjectTemplate> objectTem
 
 SceneObject* SceneBuilder::AddClone(std::shared_ptr<const json> node, Scene& scene, std::vector<Ref<Object>> externals,
                                     std::vector<std::shared_ptr<Object>> runtimeAssets) {
-    keepAlive_.push_back(node);
+    documents_.push_back(node);
     Scope& scope = NewScope("<clone>");
     scope.isClone = true;
     scope.externals = std::move(externals);
@@ -232,7 +233,7 @@ SceneObject* SceneBuilder::BuildInstance(const json& node, Scene& scene, Transfo
         try {
             tmpl = assets_.Load<ObjectTemplate>(path);
         } catch (const ContentError& e) {
-            scope.Fail("cannot load template: " + std::string(e.what()));
+            scope.Fail(std::string("cannot load template: ") + std::string(e.what()));
         }
     }
     keepAlive_.push_back(tmpl);
@@ -294,8 +295,8 @@ void SceneBuilder::AddComponents(const json& list, SceneObject& object, Scope& s
             ReadContext::Scope t(scope, "type");
             const TypeInfo* info = TypeRegistry::Find(type);
             if (type == "Transform") scope.Fail("the transform is given by the object's \"transform\"");
-            if (info && info->kind == TypeKind::Component) scope.Fail("component type '" + type + "' is abstract");
-            scope.Fail("unknown component type '" + type + "'");
+            if (info && info->kind == TypeKind::Component) scope.Fail(std::string("component type '") + type + "' is abstract");
+            scope.Fail(std::string("unknown component type '") + type + "'");
         }
         const TypeInfo* info = TypeRegistry::Find(type);
         Component* added = object.AddComponent(std::move(component));
@@ -317,7 +318,7 @@ void SceneBuilder::ApplyOverride(const json& entry, SceneObject& root, Scope& sc
             Transform* t = root.transform()->Find(path);
             if (!t) {
                 ReadContext::Scope s(scope, "path");
-                scope.Fail("the template has no object '" + path + "'");
+                scope.Fail(std::string("the template has no object '") + path + "'");
             }
             target = t->sceneObject();
         }
@@ -340,7 +341,7 @@ void SceneBuilder::ApplyOverride(const json& entry, SceneObject& root, Scope& sc
     }
     if (!found) {
         ReadContext::Scope s(scope, "component");
-        scope.Fail("'" + target->name() + "' has no " + type + " component");
+        scope.Fail("'" + target->name() + std::string("' has no ") + type + " component");
     }
     if (fields) {
         ReadContext::Scope f(scope, "fields");
@@ -377,7 +378,7 @@ public:
         if (auto* t = dynamic_cast<const Transform*>(o); t && local.count(t->sceneObject())) o = t->sceneObject();
         if (auto it = local.find(o); it != local.end()) return "#" + it->second;
         externals_.emplace_back(const_cast<Object*>(o));
-        return "#^" + std::to_string(externals_.size() - 1);
+        return std::string("#^") + std::to_string(externals_.size() - 1);
     }
     json WriteAsset(const std::shared_ptr<Object>& a) override {
         if (!a) return nullptr;
@@ -426,10 +427,10 @@ json SceneBuilder::WriteHierarchy(const SceneObject& root, AssetDatabase& assets
     CloneWriter w(assets, externals, runtimeAssets);
     int next = 0;
     const_cast<SceneObject&>(root).Visit([&](SceneObject& o) {
-        w.local[&o] = "o" + std::to_string(next++);
+        w.local[&o] = std::string("o") + std::to_string(next++);
         for (auto& c : o.components()) {
             const TypeInfo* info = TypeRegistry::FindFor(*c);
-            if (c.get() != o.transform() && info && info->createComponent) w.local[c.get()] = "o" + std::to_string(next++);
+            if (c.get() != o.transform() && info && info->createComponent) w.local[c.get()] = std::string("o") + std::to_string(next++);
         }
     });
     return WriteNode(root, w);

@@ -67,6 +67,7 @@ private:
     std::deque<std::unique_ptr<Scope>> scopes_;
     std::vector<Pending> pending_;
     std::vector<std::shared_ptr<const void>> keepAlive_;
+    std::vector<std::shared_ptr<const nlohmann::json>> documents_;
     std::vector<std::string> templateStack_;
 };
 

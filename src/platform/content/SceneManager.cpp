@@ -84,14 +84,14 @@ public:
                 return true;
             }
         }
-        error = "Scene '" + nameOrPath + "' couldn't be loaded because it is not in the build list" +
+        error = std::string("Scene '") + nameOrPath + "' couldn't be loaded because it is not in the build list" +
                 (book ? " of " + book->name() : std::string()) + " nor a scene file";
         return false;
     }
 
     bool Resolve(int buildIndex, SceneRef& out, std::string& error) const {
         if (!book || buildIndex < 0 || buildIndex >= static_cast<int>(book->scenes().size())) {
-            error = "Scene with build index " + std::to_string(buildIndex) + " couldn't be loaded: the build list has " +
+            error = std::string("Scene with build index ") + std::to_string(buildIndex) + " couldn't be loaded: the build list has " +
                     std::to_string(book ? book->scenes().size() : 0) + " scene(s)";
             return false;
         }
@@ -308,7 +308,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex, Loa
 
 std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(const std::string& name) {
     Scene* s = GetSceneByName(name);
-    if (!s) return Failed("Cannot unload scene '" + name + "': it is not loaded");
+    if (!s) return Failed(std::string("Cannot unload scene '") + name + "': it is not loaded");
     return UnloadSceneAsync(*s);
 }
 

@@ -26,7 +26,7 @@ template <class C, class... A, class F>
 std::function<void(void*, std::span<const MethodArg>)> MakeInvoker(F fn) {
     return [fn = std::move(fn)](void* object, std::span<const MethodArg> args) mutable {
         if (args.size() != sizeof...(A))
-            throw std::invalid_argument("expects " + std::to_string(sizeof...(A)) + " argument(s), got " +
+            throw std::invalid_argument(std::string("expects ") + std::to_string(sizeof...(A)) + " argument(s), got " +
                                         std::to_string(args.size()));
         CallWithArgs<C, A...>(fn, *static_cast<C*>(object), args, std::index_sequence_for<A...>{});
     };

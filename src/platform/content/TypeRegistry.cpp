@@ -64,7 +64,7 @@ bool TypeRegistry::Add(TypeInfo info) {
 
 bool TypeRegistry::AddEnum(std::type_index type, std::string name, std::vector<std::pair<std::string, int64_t>> values) {
     auto& r = R();
-    if (r.enums.count(type)) FailRegistration("enum '" + name + "' is registered twice");
+    if (r.enums.count(type)) FailRegistration(std::string("enum '") + name + "' is registered twice");
     r.enums.emplace(type, EnumInfo{std::move(name), std::move(values)});
     return true;
 }
@@ -135,7 +135,7 @@ void TypeRegistry::ReadFields(const TypeInfo& info, void* object, const nlohmann
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         ReadContext::Scope s(ctx, it.key());
         auto bound = FindField(info, object, it.key());
-        if (!bound) ctx.Fail("unknown field '" + it.key() + "' of " + info.name);
+        if (!bound) ctx.Fail(std::string("unknown field '") + it.key() + "' of " + info.name);
         bound.field->read(bound.target, it.value(), ctx);
     }
 }
@@ -152,7 +152,7 @@ void TypeRegistry::SetField(Object& object, std::string_view name, const nlohman
     void* self = AsType(*info, object);
     ReadContext::Scope s(ctx, name);
     auto bound = FindField(*info, self, name);
-    if (!bound) ctx.Fail("unknown field '" + std::string(name) + "' of " + info->name);
+    if (!bound) ctx.Fail(std::string("unknown field '") + std::string(name) + "' of " + info->name);
     bound.field->read(bound.target, value, ctx);
 }
 
@@ -185,18 +185,18 @@ bool TypeRegistry::Invoke(Object& target, std::string_view name, std::span<const
         }
     }
     if (!bound) {
-        Log::Error("No operation '" + std::string(name) + "' on " + typeName + " '" + NameOf(target) + "'");
+        Log::Error(std::string("No operation '") + std::string(name) + std::string("' on ") + typeName + " '" + NameOf(target) + "'");
         return false;
     }
     try {
         bound.method->invoke(bound.target, args);
         return true;
     } catch (const std::invalid_argument& e) {
-        Log::Error("Cannot invoke " + typeName + "." + std::string(name) + " on '" + NameOf(target) + "': " + e.what());
+        Log::Error(std::string("Cannot invoke ") + typeName + std::string(".") + std::string(name) + " on '" + NameOf(target) + "': " + e.what());
     } catch (const std::exception& e) {
-        Log::Error("Exception in " + typeName + "." + std::string(name) + " on '" + NameOf(target) + "': " + e.what());
+        Log::Error(std::string("Exception in ") + typeName + std::string(".") + std::string(name) + " on '" + NameOf(target) + "': " + e.what());
     } catch (...) {
-        Log::Error("Exception in " + typeName + "." + std::string(name) + " on '" + NameOf(target) + "': unknown exception");
+        Log::Error(std::string("Exception in ") + typeName + std::string(".") + std::string(name) + " on '" + NameOf(target) + "': unknown exception");
     }
     return false;
 }
