@@ -1,0 +1,21 @@
+#pragma once
+// Reaches the progress recorder (RecordProgress of the family module, built after this one) on an
+// item's scene object through the type registry, by its registered name and operation names, so
+// that this module needs nothing of it. Without such a component the call does nothing.
+
+namespace arbook {
+
+class Component;
+class SceneObject;
+
+class RecordProgressHook {
+public:
+    static constexpr const char* kTypeName = "RecordProgress";
+
+    // The first component on `object` registered as RecordProgress, or null.
+    static Component* Find(const SceneObject& object);
+    // RecordProgress.RegisterStepCompletion() on `object`; false when it has none.
+    static bool RegisterStepCompletion(const SceneObject& object);
+};
+
+}  // namespace arbook
