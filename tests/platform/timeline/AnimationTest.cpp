@@ -57,6 +57,36 @@ TEST_P(Curves, EvaluateAsAuthored) {
 INSTANTIATE_TEST_SUITE_P(Animation, Curves, ::testing::ValuesIn(kCurves),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct BadClipCase {
+    const char* name;
+    const char* json;
+    const char* error;
+};
+
+const BadClipCase kBadClips[] = {
+    {"UnknownWrap", R"({"name": "Walk", "wrap": "bounce"})",
+     "walk.anim.json: $.wrap: unknown wrap \"bounce\" (once, loop, pingPong, clampForever)"},
+    {"NoName", R"({"length": 1})", "walk.anim.json: $: missing \"name\""},
+    {"EventArgumentNotAValue", R"({"name": "Walk", "events": [{"time": 0, "method": "Hear", "args": [[1]]}]})",
+     "walk.anim.json: $.events[0].args[0]: expected null, a boolean, a number or a string, got an array"},
+    {"NegativeEventTime", R"({"name": "Walk", "events": [{"time": -1, "method": "Hear"}]})",
+     "walk.anim.json: $.events[0].time: a time cannot be negative"},
+};
+
+class BadClips : public ::testing::TestWithParam<BadClipCase> {};
+
+TEST_P(BadClips, FailWithOneErrorNamingFileAndPath) {
+    try {
+        AnimationClip::Read(nlohmann::json::parse(GetParam().json), "walk.anim.json");
+        FAIL() << "loaded";
+    } catch (const ContentError& e) {
+        EXPECT_EQ(std::string(e.what()), GetParam().error);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Animation, BadClips, ::testing::ValuesIn(kBadClips),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- players ----
 
 std::shared_ptr<AnimationClip> Clip(const char* json) {
