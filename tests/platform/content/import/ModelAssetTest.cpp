@@ -86,3 +86,55 @@ TEST(ModelAsset, BrokenFilesFailTheLoadNamingTheBookPath) {
 
 }  // namespace
 }  // namespace arbook
+
+#include <set>
+
+#include "platform/core/Screen.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/gles/GlesDevice.h"
+
+namespace arbook {
+namespace {
+
+// Distinct colours in the middle of a 64 x 64 frame of the textured box.
+size_t ColoursOfTheBox(bool textured) {
+    Screen::SetResolution(64, 64);
+    auto device = GlesDevice::CreateHeadless();
+    Graphics::SetDevice(device);
+    std::set<uint32_t> colours;
+    bool magenta = false;
+    {
+        Engine engine;
+        Scene& scene = engine.CreateScene("Box");
+        ModelAsset model(GltfImporter::Load(kBox), "BoxTextured");
+        if (!textured) model.materials()[0]->set_mainTexture(nullptr);
+        model.Instantiate()->transform()->set_localScale(Vec3(1.5f));
+        auto* cam = SceneObject::Create(scene, "Main Camera")->AddComponent<Camera>();
+        cam->transform()->set_position(Vec3(0, 0, -3));
+        cam->clearFlags = CameraClearFlags::SolidColor;
+        cam->backgroundColor = Colors::black;
+        engine.Step(1.0 / 60.0);
+        std::vector<uint8_t> px;
+        EXPECT_TRUE(device->ReadPixels(0, 64, 64, {16, 16, 32, 32}, px));
+        for (size_t i = 0; i < px.size(); i += 4) {
+            colours.insert(uint32_t(px[i]) << 16 | uint32_t(px[i + 1]) << 8 | px[i + 2]);
+            magenta |= px[i] > 200 && px[i + 1] < 50 && px[i + 2] > 200;
+            EXPECT_FALSE(px[i] == 0 && px[i + 1] == 0 && px[i + 2] == 0) << "background inside the box";
+        }
+    }
+    Graphics::SetDevice(nullptr);
+    Screen::Reset();
+    EXPECT_FALSE(magenta) << "drawn with the error shader";
+    return colours.size();
+}
+
+TEST(ModelAsset, ImportedBoxRendersItsFrontFaceWithItsTexture) {
+    // The front face fills the middle of the view: the logo gives it many colours, a plain
+    // material one shade.
+    EXPECT_GT(ColoursOfTheBox(true), 20u);
+    EXPECT_LE(ColoursOfTheBox(false), 2u);
+}
+
+}  // namespace
+}  // namespace arbook
