@@ -25,12 +25,15 @@ std::string SceneNameOf(const std::string& path) {
 }  // namespace
 
 nlohmann::json ReadJsonFile(const std::string& fullPath, const std::string& shownAs) {
-    std::ifstream in(fullPath, std::ios::binary);
+    std::ifstream in(fullPath, std::ios::binary | std::ios::ate);
     if (!in) throw ContentError(shownAs, "", "cannot read the file");
-    std::ostringstream s;
-    s << in.rdbuf();
+    // One allocation of the file's size: a growing buffer's large reallocations each make the
+    // allocator sweep every small free block, which costs more than the parse on large scenes.
+    std::string text(static_cast<size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) throw ContentError(shownAs, "", "cannot read the file");
     try {
-        return nlohmann::json::parse(s.str());
+        return nlohmann::json::parse(text.data(), text.data() + text.size());
     } catch (const nlohmann::json::parse_error& e) {
         throw ContentError(shownAs, "", std::string("invalid JSON: ") + e.what());
     }

@@ -22,7 +22,7 @@ struct SceneBuilder::Scope : ReadContext {
     Scope(std::string file, AssetDatabase& db) : ReadContext(std::move(file)), db(db) {}
 
     AssetDatabase& db;
-    std::unordered_map<std::string, std::pair<Object*, std::string>> ids;  // id → object, where declared
+    std::unordered_map<std::string, std::pair<Object*, std::vector<PathSegment>>> ids;  // id → object, where declared
     std::vector<Ref<Object>> externals;                                    // clone tables
     std::vector<std::shared_ptr<Object>> runtimeAssets;
     bool isClone = false;
@@ -32,8 +32,14 @@ struct SceneBuilder::Scope : ReadContext {
         if (!id.is_string() || id.get_ref<const std::string&>().empty()) Fail("expected a non-empty id string");
         const std::string& key = id.get_ref<const std::string&>();
         if (key.find('/') != std::string::npos || key[0] == '#') Fail("an id may not contain '/' or start with '#'");
-        auto [it, added] = ids.emplace(key, std::make_pair(object, jsonPath()));
-        if (!added) Fail(std::string("duplicate id '") + key + "' (first declared at " + it->second.second + ")");
+        auto [it, added] = ids.try_emplace(key, object, pathSegments());
+        if (!added) {
+            auto here = pathSegments();
+            set_pathSegments(it->second.second);
+            std::string first = jsonPath();
+            set_pathSegments(std::move(here));
+            Fail("duplicate id '" + key + "' (first declared at " + first + ")");
+        }
     }
 
     Object* ResolveObject(const json& value) override {
