@@ -85,11 +85,13 @@ void TimelinePlayer::Play() {
         state_ = State::Playing;
         return;
     }
+    // From a time set while stopped, else from the start (after Stop or a held end).
+    const double start = boundAsset_ == asset.get() && time_ < asset->duration() ? time_ : 0;
     Bind();
     state_ = State::Playing;
-    time_ = 0;
-    passStart_ = true;
-    Evaluate(0);
+    time_ = start;
+    passStart_ = start == 0;
+    Evaluate(start);
 }
 
 void TimelinePlayer::Stop() {

@@ -2,7 +2,7 @@
 // Plays a timeline asset on the scene: activations, animation curves, signals (operations
 // invoked by name on the track's object) and audio cues (AudioCues).
 //
-// Timing: Play() shows time 0 at once; the player then advances in step 6 of each frame,
+// Timing: Play() shows its start time at once; the player then advances in step 6 of each frame,
 // starting with the frame it was played in. Each signal and cue fires once per pass, when the
 // time reaches it, even when a frame steps over it; seeking with set_time fires nothing.
 // At the end: Hold keeps the last frame and stops playing (time stays at the duration); Loop
@@ -36,7 +36,7 @@ public:
     TimelineWrapMode wrapMode = TimelineWrapMode::Hold;
     std::vector<TimelineBinding> bindings;
 
-    void Play();    // from 0, or on from where it was paused
+    void Play();    // on from a pause or from a time set while stopped, else from 0
     void Stop();    // back to 0; post-playback states apply
     void Pause();
     void Resume();

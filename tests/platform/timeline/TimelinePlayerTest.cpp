@@ -150,6 +150,16 @@ TEST_P(Plays, FireAtTheirFrames) {
 INSTANTIATE_TEST_SUITE_P(Timeline, Plays, ::testing::ValuesIn(kPlays),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(TimelineWorld, PlayStartsFromATimeSetWhileStopped) {
+    player_->set_time(0.9);
+    player_->Play();
+    Frames(1);
+    EXPECT_EQ(trace, (Trace{"f1:mid", "f1:model on"}));
+    player_->Stop();
+    player_->Play();  // a stop goes back to the start
+    EXPECT_DOUBLE_EQ(player_->time(), 0);
+}
+
 TEST_F(TimelineWorld, OneLongFrameFiresEverySignalItStepsOverInTimeOrder) {
     player_->Play();
     engine_.Step(1.5);
