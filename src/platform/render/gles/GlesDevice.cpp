@@ -350,11 +350,13 @@ void GlesDevice::BindTarget(GpuHandle target, int width, int height) {
 
 const GlesProgram& GlesDevice::Program(const std::string& shaderName, const GlesShaderSource*& source) {
     source = GlesShaderSource::Find(shaderName);
-    if (!source) source = GlesShaderSource::Find("Hidden/Fallback");
+    if (!source) {
+        source = GlesShaderSource::Find("Hidden/Fallback");
+        if (fallbackWarned_.insert(shaderName).second)
+            Log::Warning("Shader \"" + shaderName + "\" has no OpenGL ES program; drawn with its main colour and texture");
+    }
     auto it = programs_.find(source->name);
     if (it != programs_.end()) return *it->second;
-    if (source->name == "Hidden/Fallback")
-        Log::Warning("Shader \"" + shaderName + "\" has no OpenGL ES program; drawn with its main colour and texture");
     auto p = std::make_unique<GlesProgram>(source->name, source->vertex, source->fragment);
     return *(programs_[source->name] = std::move(p));
 }

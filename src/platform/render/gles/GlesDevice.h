@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/core/Math.h"
 #include "platform/render/RenderDevice.h"
@@ -77,6 +78,7 @@ private:
     std::unordered_map<GpuHandle, std::unique_ptr<Resource>> resources_;
     std::unordered_map<std::string, std::unique_ptr<GlesProgram>> programs_;
     std::unordered_map<std::string, uint32_t> defaults_;
+    std::unordered_set<std::string> fallbackWarned_;
     std::unordered_map<int, uint32_t> samplers_;
     std::unique_ptr<GlesFont> font_;
     bool fontTried_ = false;

@@ -299,7 +299,13 @@ TEST_F(GlesDeviceTest, ErrorShaderDrawsMagentaAndUnknownProgramsFallBackWithAWar
     const Vec3 a = cam->WorldToScreenPoint(Vec3(-2, 0, 0)), b = cam->WorldToScreenPoint(Vec3(2, 0, 0));
     EXPECT_TRUE(Near(f.At(int(a.x), int(a.y)), {255, 0, 255, 255}));
     EXPECT_TRUE(Near(f.At(int(b.x), int(b.y)), kGreen));
-    EXPECT_TRUE(log.Contains("Shader \"Test/Declared Only\" has no OpenGL ES program; drawn with its main colour and texture"));
+    Shader::Register({"Test/Declared Too", {{"_Color", ShaderPropertyType::Color, Vec4(1), ""}}});
+    MakeQuad("fallback 2", MakeMaterial("Test/Declared Too", Colors::green), Vec3(0, 3, 0), Vec3(1));
+    Step();
+    Step();
+    // Once per shader, not once per frame.
+    EXPECT_EQ(log.Count("Shader \"Test/Declared Only\" has no OpenGL ES program; drawn with its main colour and texture"), 1);
+    EXPECT_EQ(log.Count("Shader \"Test/Declared Too\" has no OpenGL ES program; drawn with its main colour and texture"), 1);
 }
 
 }  // namespace
