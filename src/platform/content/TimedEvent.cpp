@@ -7,18 +7,19 @@ namespace arbook {
 
 void TimedEvent::Restart() {
     elapsed_ = 0.0;
-    next_ = delay;
     timesRaised_ = 0;
 }
 
 void TimedEvent::OnEnable() { Restart(); }
 
 void TimedEvent::Update() {
+    if (timesRaised_ > 0 && interval <= 0) return;
     elapsed_ += Time::deltaTime();
-    // At most one raise per frame: a long frame does not burst the event.
-    if (next_ < 0 || elapsed_ + 1e-9 < next_) return;
+    // The due time is worked out from the fields each frame, so code may change them after the
+    // component is enabled; at most one raise per frame, so a long frame does not burst the event.
+    const double due = static_cast<double>(delay) + static_cast<double>(timesRaised_) * interval;
+    if (elapsed_ + 1e-6 < due) return;
     ++timesRaised_;
-    next_ = interval > 0 ? next_ + interval : -1.0;
     onTime.Invoke();
 }
 

@@ -22,7 +22,6 @@ public:
 
 private:
     double elapsed_ = 0.0;
-    double next_ = 0.0;
     int timesRaised_ = 0;
 };
 
