@@ -55,7 +55,7 @@ cv::Mat MakePage(int seed) {
 }
 
 struct Library {
-    std::vector<cv::Mat> pages;
+    std::vector<cv::Mat> pages;  // only the first: the one the camera looks at
     std::vector<TrackerDataSet::Target> targets;
 };
 
@@ -63,8 +63,9 @@ Library& Pages(size_t n) {
     static Library lib;
     while (lib.targets.size() < n) {
         int i = int(lib.targets.size());
-        lib.pages.push_back(MakePage(i));
-        lib.targets.push_back(PageFeatures::BuildTarget(lib.pages.back(), "page" + std::to_string(i), std::to_string(i), kPageWidth));
+        cv::Mat page = MakePage(i);
+        lib.targets.push_back(PageFeatures::BuildTarget(page, "page" + std::to_string(i), std::to_string(i), kPageWidth));
+        if (lib.pages.empty()) lib.pages.push_back(page);
     }
     return lib;
 }

@@ -123,10 +123,8 @@ std::string Payload(const std::vector<TrackerDataSet::Target>& targets) {
             cv::Mat d = level.descriptors.isContinuous() ? level.descriptors : level.descriptors.clone();
             w.bytes.append(reinterpret_cast<const char*>(d.data), d.total() * d.elemSize());
         }
-        std::vector<uchar> png;
-        if (!t.referenceImage.empty()) cv::imencode(".png", t.referenceImage, png);
-        w.Put<uint32_t>(static_cast<uint32_t>(png.size()));
-        w.bytes.append(reinterpret_cast<const char*>(png.data()), png.size());
+        w.Put<uint32_t>(static_cast<uint32_t>(t.referencePng.size()));
+        w.bytes.append(reinterpret_cast<const char*>(t.referencePng.data()), t.referencePng.size());
     }
     return w.bytes;
 }
@@ -137,6 +135,11 @@ int TrackerDataSet::Target::featureCount() const {
     int n = 0;
     for (auto& l : levels) n += static_cast<int>(l.keypoints.size());
     return n;
+}
+
+cv::Mat TrackerDataSet::Target::ReferenceImage() const {
+    if (referencePng.empty()) return {};
+    return cv::imdecode(referencePng, cv::IMREAD_GRAYSCALE);
 }
 
 uint64_t TrackerDataSet::Checksum(const std::string& bytes) {
@@ -258,12 +261,8 @@ TrackerDataSet TrackerDataSet::Load(const std::string& path) {
         }
         auto pngSize = r.Get<uint32_t>();
         if (pngSize > kMaxReferenceImageBytes) Fail(dat, "corrupt (target " + name + ")");
-        if (pngSize) {
-            std::vector<uchar> png(pngSize);
-            r.GetBytes(png.data(), pngSize);
-            t.referenceImage = cv::imdecode(png, cv::IMREAD_GRAYSCALE);
-            if (t.referenceImage.empty()) Fail(dat, "corrupt (page image of target " + name + ")");
-        }
+        t.referencePng.resize(pngSize);
+        if (pngSize) r.GetBytes(t.referencePng.data(), pngSize);
         set.targets_.push_back(std::move(t));
     }
     if (!r.atEnd()) Fail(dat, "corrupt (bytes after the last target)");

@@ -36,9 +36,12 @@ public:
         int referenceWidth = 0;   // pixels of the page image features are measured in
         int referenceHeight = 0;
         std::vector<Level> levels;
-        // The page in grey at the reference size, for refining a recognised page's outline.
-        cv::Mat referenceImage;
+        // The page in grey at the reference size, PNG-encoded (a book of hundreds of pages stays
+        // small in memory), for refining a recognised page's outline.
+        std::vector<uchar> referencePng;
         int featureCount() const;
+        // Decodes referencePng; empty when there is none.
+        cv::Mat ReferenceImage() const;
     };
 
     static constexpr int kVersion = 1;

@@ -69,17 +69,32 @@ void PageDetector::Load(const std::vector<const TrackerDataSet::Target*>& target
         }
     }
     index_.Build();
-    refinePoints_.assign(targets.size(), {});
-    for (size_t t = 0; t < targets.size(); ++t)
-        if (!targets[t]->referenceImage.empty())
-            cv::goodFeaturesToTrack(targets[t]->referenceImage, refinePoints_[t], kRefineCorners, 0.02, 6, cv::noArray(), 5);
+    decoded_.clear();
+}
+
+const PageDetector::Decoded* PageDetector::Decode(int t) const {
+    auto it = std::find_if(decoded_.begin(), decoded_.end(), [&](const Decoded& d) { return d.target == t; });
+    if (it != decoded_.end()) {
+        std::rotate(it, it + 1, decoded_.end());
+        return &decoded_.back();
+    }
+    Decoded d;
+    d.target = t;
+    d.image = targets_[t]->ReferenceImage();
+    if (d.image.empty()) return nullptr;
+    cv::goodFeaturesToTrack(d.image, d.corners, kRefineCorners, 0.02, 6, cv::noArray(), 5);
+    if (decoded_.size() == kDecodedPages) decoded_.erase(decoded_.begin());
+    decoded_.push_back(std::move(d));
+    return &decoded_.back();
 }
 
 bool PageDetector::Refine(int t, const cv::Mat& gray, cv::Matx33d& h) const {
     const auto& target = *targets_[t];
-    const cv::Mat& image = target.referenceImage;
-    const auto& corners = refinePoints_[t];
-    if (image.empty() || corners.size() < size_t(kMinInliers) || gray.empty()) return false;
+    if (gray.empty()) return false;
+    const Decoded* page = Decode(t);
+    if (!page || page->corners.size() < size_t(kMinInliers)) return false;
+    const cv::Mat& image = page->image;
+    const auto& corners = page->corners;
     double ax = double(target.referenceWidth) / image.cols, ay = double(target.referenceHeight) / image.rows;
     cv::Matx33d referenceFromImage(ax, 0, 0.5 * ax - 0.5, 0, ay, 0.5 * ay - 0.5, 0, 0, 1);
     cv::Matx33d current = h;

@@ -50,7 +50,15 @@ private:
     std::vector<const TrackerDataSet::Target*> targets_;
     std::vector<std::vector<cv::Point2f>> points_;  // per target, keypoints of every level in order
     std::vector<cv::Mat> descriptors_;              // per target, rows in the same order
-    std::vector<std::vector<cv::Point2f>> refinePoints_;  // per target, corners of its page image
+    // Page images decoded for refinement, with their corners; the pages refined last are kept.
+    struct Decoded {
+        int target = -1;
+        cv::Mat image;
+        std::vector<cv::Point2f> corners;
+    };
+    const Decoded* Decode(int target) const;  // not thread-safe: detection runs on one thread
+    static constexpr size_t kDecodedPages = 8;
+    mutable std::vector<Decoded> decoded_;  // most recent last
     TargetIndex index_;
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <opencv2/features2d.hpp>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 namespace arbook {
@@ -67,7 +68,7 @@ TrackerDataSet::Target PageFeatures::BuildTarget(const cv::Mat& page, const std:
     target.info.height = width * float(reference.rows) / float(reference.cols);
     target.referenceWidth = reference.cols;
     target.referenceHeight = reference.rows;
-    target.referenceImage = reference.clone();
+    cv::imencode(".png", reference, target.referencePng);
     for (const auto& tier : kLevels) {
         cv::Mat scaled;
         cv::resize(reference, scaled, cv::Size(), tier.scale, tier.scale, cv::INTER_AREA);
