@@ -73,6 +73,52 @@ GlesFont::GlesFont(const std::string& path) : impl_(std::make_unique<Impl>()), p
 
 GlesFont::~GlesFont() = default;
 
+float GlesFont::Width(const std::string& line, float lineHeight) const {
+    const std::vector<uint32_t> cps = Decode(line);
+    const float unit = lineHeight / (impl_->ascent - impl_->descent);
+    float w = 0;
+    for (size_t i = 0; i < cps.size(); ++i) {
+        if (cps[i] < kFirst || cps[i] >= kFirst + kCount) continue;
+        w += impl_->chars[cps[i] - kFirst].xadvance;
+        if (i + 1 < cps.size()) w += impl_->scale * stbtt_GetCodepointKernAdvance(&impl_->info, int(cps[i]), int(cps[i + 1]));
+    }
+    return w * unit;
+}
+
+std::string GlesFont::Wrap(const std::string& text, float lineHeight, float maxWidth) const {
+    std::string out;
+    std::stringstream paragraphs(text);
+    bool firstParagraph = true;
+    for (std::string para; std::getline(paragraphs, para);) {
+        if (!firstParagraph) out += '\n';
+        firstParagraph = false;
+        std::string line;
+        std::stringstream words(para);
+        for (std::string word; words >> word;) {
+            const std::string candidate = line.empty() ? word : line + ' ' + word;
+            if (Width(candidate, lineHeight) <= maxWidth || line.empty()) {
+                line = candidate;
+            } else {
+                out += line + '\n';
+                line = word;
+            }
+            // A word wider than the box alone is broken between characters (at UTF-8 boundaries).
+            while (Width(line, lineHeight) > maxWidth && line.size() > 1) {
+                size_t cut = line.size();
+                while (cut > 1 && Width(line.substr(0, cut), lineHeight) > maxWidth) {
+                    do --cut;
+                    while (cut > 1 && (static_cast<unsigned char>(line[cut]) & 0xc0) == 0x80);
+                }
+                out += line.substr(0, cut) + '\n';
+                line = line.substr(cut);
+            }
+        }
+        out += line;
+    }
+    if (!text.empty() && text.back() == '\n') out += '\n';
+    return out;
+}
+
 GlesFont::Layout GlesFont::LayOut(const std::string& text, float lineHeight, float lineSpacing, TextAnchor anchor,
                                   TextAlignment alignment, const Color& color) const {
     Layout out;

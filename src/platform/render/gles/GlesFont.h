@@ -37,6 +37,12 @@ public:
     Layout LayOut(const std::string& text, float lineHeight, float lineSpacing, TextAnchor anchor,
                   TextAlignment alignment, const Color& color) const;
 
+    // The text with line breaks put in at spaces (inside words when a word alone is too wide) so
+    // that no line is wider than `maxWidth` at `lineHeight`.
+    std::string Wrap(const std::string& text, float lineHeight, float maxWidth) const;
+    // Width of one line of text.
+    float Width(const std::string& line, float lineHeight) const;
+
     // Coverage in alpha, rows top-down as baked (texture coordinate t runs down the atlas).
     const std::vector<uint8_t>& atlasRgba() const { return atlas_; }
     const std::string& path() const { return path_; }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "GlesFixture.h"
 #include "platform/render/TextMesh.h"
 #include "platform/render/gles/GlesError.h"
@@ -28,6 +30,34 @@ TEST(GlesFont, LaysOutLinesOfTheAskedHeightAroundTheAnchor) {
     for (auto& p : two.positions) EXPECT_LE(p.y, 0.0f + 1e-6f);  // below the upper-left anchor
     // Spaces take room but draw nothing.
     EXPECT_EQ(font.LayOut("a b", 1, 1, TextAnchor::UpperLeft, TextAlignment::Left, Color(1)).positions.size(), 8u);
+}
+
+TEST(GlesFont, WrapsAtSpacesAndInsideWordsTooWideForTheBox) {
+    GlesFont font;
+    const float h = 10;
+    const float oneTwo = font.Width("one two", h);
+    EXPECT_GT(font.Width("one two three", h), oneTwo);
+    struct Case {
+        std::string text;
+        float width;
+        std::string wrapped;
+    };
+    const Case cases[] = {
+        {"one two three", oneTwo + 0.01f, "one two\nthree"},
+        {"one two three", 1000, "one two three"},
+        {"one\ntwo three", font.Width("two three", h) + 0.01f, "one\ntwo three"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(font.Wrap(c.text, h, c.width), c.wrapped) << c.text;
+    // A word alone wider than the box is cut between letters; every line fits.
+    const std::string cut = font.Wrap("abcdefghijklmnop", h, font.Width("abcde", h) + 0.01f);
+    EXPECT_NE(cut.find('\n'), std::string::npos);
+    std::stringstream lines(cut);
+    std::string all;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(font.Width(line, h), font.Width("abcde", h) + 0.01f) << line;
+        all += line;
+    }
+    EXPECT_EQ(all, "abcdefghijklmnop");
 }
 
 TEST(GlesFont, NotAFontIsAnErrorNamingTheFile) {

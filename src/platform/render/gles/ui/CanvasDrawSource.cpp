@@ -11,12 +11,48 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/TextMesh.h"
+#include "platform/render/gles/GlesError.h"
+#include "platform/render/gles/GlesFont.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
 namespace arbook {
+
+namespace {
+
+// The font UI texts are measured with for wrapping; the device draws them with the same one.
+const GlesFont* MeasuringFont() {
+    static std::unique_ptr<GlesFont> font = []() -> std::unique_ptr<GlesFont> {
+        try {
+            return std::make_unique<GlesFont>();
+        } catch (const GlesError&) {
+            return nullptr;  // the device reports the missing font when it draws
+        }
+    }();
+    return font.get();
+}
+
+// What of `text` fits the element's box: wrapped to its width, cut to its height.
+std::string FitToBox(const Text& t, const Rect& box) {
+    const GlesFont* font = MeasuringFont();
+    std::string s = t.text();
+    const float lineHeight = float(std::max(t.fontSize, 1));
+    if (font && t.horizontalOverflow == HorizontalWrapMode::Wrap && box.width > 0) s = font->Wrap(s, lineHeight, box.width);
+    if (t.verticalOverflow == VerticalWrapMode::Truncate) {
+        // Line i spans i * step to i * step + lineHeight from the top; lines past the box go.
+        const float step = lineHeight * t.lineSpacing;
+        const int fits = box.height < lineHeight ? 0 : step > 0 ? int((box.height - lineHeight) / step + 1e-4f) + 1 : 1 << 20;
+        size_t end = 0;
+        for (int line = 0; line < fits && end != std::string::npos; ++line) end = s.find('\n', line == 0 ? 0 : end + 1);
+        if (fits == 0) s.clear();
+        else if (end != std::string::npos) s.resize(end);
+    }
+    return s;
+}
+
+}  // namespace
 
 struct CanvasDrawSource::Element {
     Ref<Graphic> graphic;
@@ -79,7 +115,8 @@ CanvasDrawSource::Element* CanvasDrawSource::Prepare(Graphic& g) {
         // Canvas units are pixels of the reference size: a line is fontSize units tall.
         e.text->set_fontSize(std::max(t->fontSize, 1));
         e.text->set_characterSize(10.0f);
-        e.text->set_text(t->text());
+        const Rect box = g.rectTransform() ? g.rectTransform()->rect() : Rect{};
+        e.text->set_text(FitToBox(*t, box));
         e.text->set_color(color);
         e.text->set_anchor(t->alignment);
         e.text->set_alignment(static_cast<TextAlignment>(int(t->alignment) % 3));

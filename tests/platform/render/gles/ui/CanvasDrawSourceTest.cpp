@@ -128,6 +128,36 @@ TEST_F(CanvasDrawSourceTest, TextRendersGlyphsInItsColour) {
     EXPECT_EQ(device->textCount(), 1);
 }
 
+TEST_F(CanvasDrawSourceTest, TextWrapsToItsBoxAndDropsLinesBelowIt) {
+    Canvas* canvas = MakeCanvas(RenderMode::ScreenSpaceOverlay);
+    auto* text = MakeElement<Text>(canvas, Vec2(30, 40));  // x 17..47, y 12..52
+    text->set_text("wide words wrap here");
+    text->fontSize = 8;
+    text->set_color(Colors::white);
+    auto lit = [](Rgba p) { return p.r > 100; };
+    auto extent = [&](const Frame& f, int& x0, int& x1, int& y0, int& y1) {
+        x0 = y0 = kSize, x1 = y1 = -1;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                if (lit(f.At(x, y))) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    };
+    int x0, x1, y0, y1;
+    extent(Step(), x0, x1, y0, y1);
+    EXPECT_GE(x0, 17);
+    EXPECT_LE(x1, 47);
+    EXPECT_GT(y1 - y0, 12);  // more than one 8-unit line
+    const int wrappedHeight = y1 - y0;
+
+    text->verticalOverflow = VerticalWrapMode::Truncate;
+    MakeElement<Text>(canvas, Vec2(30, 10), Vec2(0, 25));  // an empty neighbour changes nothing
+    text->rectTransform()->set_sizeDelta(Vec2(30, 9));     // room for one line only
+    text->SetVerticesDirty();
+    extent(Step(), x0, x1, y0, y1);
+    ASSERT_GE(y1, 0) << "the first line went too";
+    EXPECT_LT(y1 - y0, wrappedHeight);
+    EXPECT_LE(y1 - y0, 9);
+}
+
 TEST_F(CanvasDrawSourceTest, ScreenSpaceCameraCanvasDrawsOnlyForItsCamera) {
     Camera* main = Camera::allCameras().front();
     main->rect = Rect{0, 0, 0.5f, 1};
