@@ -9,6 +9,9 @@
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/media/AudioListener.h"
+#include "platform/media/AudioManager.h"
+#include "platform/core/SceneObject.h"
+#include "platform/timeline/AudioCues.h"
 #include "platform/media/SdlAudioOutput.h"
 
 namespace arbook {
@@ -50,10 +53,21 @@ AudioService::AudioService(Engine& engine)
     block_.resize(static_cast<size_t>(kBlockFrames) * AudioMixer::kChannels);
     SetOutput(std::make_unique<OfflineAudioOutput>());
     hook_ = engine_.AddPhaseHook(FramePhase::Advance, [this] { Advance(); });
+    // Timeline audio cues play through the event library, at the cue's object when it has one.
+    AudioCues::set_handler([](const std::string& id, Object* at) {
+        Transform* where = nullptr;
+        if (auto* so = dynamic_cast<SceneObject*>(at)) where = so->transform();
+        if (auto* c = dynamic_cast<Component*>(at)) where = c->transform();
+        if (where)
+            AudioManager::PlayAttachedTo(id, where);
+        else
+            AudioManager::Play(id);
+    });
 }
 
 AudioService::~AudioService() {
     engine_.RemovePhaseHook(hook_);
+    AudioCues::set_handler(nullptr);
     WriteAudioOutFile();
 }
 

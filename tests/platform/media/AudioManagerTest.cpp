@@ -6,6 +6,7 @@
 #include "platform/media/AudioListener.h"
 #include "platform/media/AudioManager.h"
 #include "platform/media/AudioSource.h"
+#include "platform/timeline/AudioCues.h"
 
 namespace arbook {
 namespace {
@@ -297,6 +298,20 @@ TEST(AudioManager, ReplacingTheCatalogueStopsWhatTheOldOnePlayed) {
     w.audio.SetCatalogue(nullptr);
     EXPECT_EQ(w.audio.mixer().soundingCount(), 0);
     EXPECT_FALSE(AudioManager::IsPlaying("Space"));
+}
+
+}  // namespace
+}  // namespace arbook
+
+namespace arbook {
+namespace {
+
+TEST(AudioManager, TimelineAudioCuesPlayTheirItem) {
+    test::AudioWorld w;
+    w.Add(test::MakeItem("Pop", test::ConstantClip(0.5)));
+    auto* anchor = SceneObject::Create("Planet");
+    AudioCues::Play("Pop", anchor);
+    EXPECT_TRUE(AudioManager::IsPlaying("Pop"));
 }
 
 }  // namespace
