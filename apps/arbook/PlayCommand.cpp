@@ -26,6 +26,8 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Time.h"
+#include "platform/tracker/ImageTrackerService.h"
+#include "platform/tracker/TrackerBackends.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -55,6 +57,7 @@ struct PlaySession {
     std::string logPath;
     std::string dataDir;
     std::string size = "1280x720";
+    std::string tracker;
     bool verbose = false;
 
     // Run state.
@@ -93,6 +96,7 @@ void AddPlayOptions(CLI::App& app, PlaySession& s) {
     app.add_option("--log", s.logPath, "Write the log as JSON lines to this file");
     app.add_option("--data", s.dataDir, "Persistent data folder (default out/<book>/persist)");
     app.add_option("--size", s.size, "Screen size WxH (default 1280x720)");
+    app.add_option("--tracker", s.tracker, "Image tracker: replay (sees nothing, the default), replay:FILE (a replay script) or opencv");
     app.add_flag("--verbose", s.verbose, "Print information lines on stderr too");
 }
 
@@ -223,6 +227,16 @@ int RunPlay(PlaySession& s) {
     Application::set_streamingAssetsPath(s.book->packagedPath());
 
     s.engine = std::make_unique<Engine>();
+    if (!s.tracker.empty()) {
+        std::string error;
+        auto tracker = TrackerBackends::MakeImageTracker(s.tracker, error);
+        if (!tracker) {
+            std::fprintf(stderr, "arbook play: --tracker %s: %s\n", s.tracker.c_str(), error.c_str());
+            s.engine.reset();
+            return kExitBadInput;
+        }
+        ImageTrackerService::Get().Use(std::move(tracker));
+    }
     SceneManager::OpenBook(s.book);
     SceneManager::AddSceneLoadedListener([&s](Scene& scene, LoadSceneMode) {
         ++s.scenesLoaded;
