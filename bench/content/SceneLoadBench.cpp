@@ -1,5 +1,6 @@
-// Loading a scene of 5,000 objects from JSON (goal: under 50 ms), with its peer: parsing the same
-// file with nlohmann::json alone, the part no scene format can avoid.
+// Loading a scene of 5,000 objects from JSON (goal: under 50 ms), with its peers: parsing the same
+// file with nlohmann::json alone, and making the same objects in code; the ratios show what the
+// content layer itself adds.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,8 @@
 #include "platform/content/TypeRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
 
 using namespace arbook;
 using nlohmann::json;
@@ -94,6 +97,33 @@ void BM_ParseJsonOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseJsonOnly)->Unit(benchmark::kMillisecond);
 
+// The engine's share: the same 5,000 objects and components made in code, built while not
+// loaded and then activated, without any JSON.
+void BM_CoreObjects5000(benchmark::State& state) {
+    Engine engine;
+    for (auto _ : state) {
+        Scene& scene = engine.CreateScene("Code", {}, -1, false);
+        for (int r = 0; r < kObjects / 50; ++r) {
+            SceneObject* root = SceneObject::Create(scene, "Root");
+            root->AddComponent<Marker>();
+            for (int c = 0; c < 49; ++c) {
+                SceneObject* o = SceneObject::Create(scene, "Item", root->transform());
+                o->transform()->set_localPosition({c * 0.1f, 0, 1});
+                o->transform()->set_localRotation(Quat::Euler(0, static_cast<float>(c), 0));
+                auto* m = o->AddComponent<Marker>();
+                m->speed = 2.5f;
+                m->label = "item";
+                m->next = root;
+            }
+        }
+        engine.ActivateScene(scene);
+        state.PauseTiming();
+        engine.UnloadScene(scene);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CoreObjects5000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 ARBOOK_REGISTER_COMPONENT(Marker, [](auto& t) {
@@ -107,17 +137,19 @@ ARBOOK_REGISTER_COMPONENT(Marker, [](auto& t) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     struct Ratio : benchmark::ConsoleReporter {
-        double load = 0, parse = 0;
+        double load = 0, parse = 0, code = 0;
         void ReportRuns(const std::vector<Run>& runs) override {
             ConsoleReporter::ReportRuns(runs);
             for (auto& r : runs) {
                 if (r.benchmark_name() == "BM_LoadScene5000") load = r.GetAdjustedRealTime();
                 if (r.benchmark_name() == "BM_ParseJsonOnly") parse = r.GetAdjustedRealTime();
+                if (r.benchmark_name() == "BM_CoreObjects5000") code = r.GetAdjustedRealTime();
             }
         }
     } reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (reporter.load > 0 && reporter.parse > 0) std::printf("scene load / JSON parse alone: %.2fx\n", reporter.load / reporter.parse);
+    if (reporter.load > 0 && reporter.code > 0) std::printf("scene load / same objects made in code: %.2fx\n", reporter.load / reporter.code);
     fs::remove_all(BookFolder());
     benchmark::Shutdown();
 }
