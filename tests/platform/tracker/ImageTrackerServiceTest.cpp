@@ -72,3 +72,28 @@ TEST(ImageTrackerService, InstallSelectsTheNamedBackendsOrChangesNothing) {
     EXPECT_EQ(error, "/none/*.png: no images");
     EXPECT_EQ(service.tracker().backendName(), "opencv");
 }
+
+TEST(ImageTrackerService, OpenCvTrackerFindsTheDemoPageOnTheSyntheticCameraThroughTheEngine) {
+    Engine engine;
+    engine.CreateScene("AR");
+    std::string demo = std::string(ARBOOK_SOURCE_DIR) + "/content/demo/";
+    std::string error;
+    ASSERT_TRUE(TrackerBackends::Install(engine, "opencv", "synthetic:" + demo + "camera/demo_path.json", "", error)) << error;
+    auto* driver = SceneObject::Create("ARCamera")->AddComponent<Driver>();
+    driver->tracker().AddTrackerData(demo + "packaged/Vuforia/DemoBook.xml");
+    ASSERT_TRUE(driver->tracker().LoadTrackerData());
+    driver->tracker().Start(TrackerType::ImageTarget);
+    ASSERT_TRUE(driver->StartCamera());
+    for (int i = 0; i < 24; ++i) engine.Step(1.0 / 60);
+    // The path shows no page for 20 frames, then page1.
+    ASSERT_EQ(driver->states.size(), 24u);
+    for (int i = 0; i < 20; ++i) EXPECT_FALSE(driver->states[i].trackingResult().trackable().IsValid()) << "frame " << i;
+    for (int i = 20; i < 24; ++i) {
+        const auto& state = driver->states[i];
+        const Trackable& t = state.trackingResult().trackable();
+        ASSERT_TRUE(t.IsValid()) << "frame " << i;
+        EXPECT_EQ(t.name(), "page1");
+        ASSERT_TRUE(state.cameraFrame().truthPose.has_value());
+        EXPECT_LT(glm::distance(t.position(), Vec3((*state.cameraFrame().truthPose)[3])), 0.003f);
+    }
+}
