@@ -54,7 +54,7 @@ TEST_F(PageDetectorOnSamples, Graf1IsFoundInGraf3WithinTwoPixelsOfTheTrueHomogra
     EXPECT_LT(mean, 2.0);
 }
 
-TEST_F(PageDetectorOnSamples, BoxIsFoundInTheSceneAndUnrelatedPagesAreNot) {
+TEST_F(PageDetectorOnSamples, BoxIsFoundInTheSceneAndUnrelatedAndDemoPagesAreNot) {
     cv::Mat box = Read("box.png"), scene = Read("box_in_scene.png");
     auto boxTarget = PageFeatures::BuildTarget(box, "box", "0", 1.0f);
     auto fruits = PageFeatures::BuildTarget(Read("fruits.jpg"), "fruits", "1", 1.0f);
@@ -74,4 +74,11 @@ TEST_F(PageDetectorOnSamples, BoxIsFoundInTheSceneAndUnrelatedPagesAreNot) {
     PageDetector others;
     others.Load({&fruits, &lena});
     EXPECT_TRUE(others.Detect(sceneFeatures, scene.size()).empty());
+
+    auto demo = TrackerDataSet::Load(std::string(ARBOOK_SOURCE_DIR) + "/content/demo/packaged/Vuforia/DemoBook.xml");
+    std::vector<const TrackerDataSet::Target*> pages;
+    for (auto& t : demo.targets()) pages.push_back(&t);
+    PageDetector book;
+    book.Load(pages);
+    EXPECT_TRUE(book.Detect(sceneFeatures, scene.size(), 4).empty()) << "no demo page is in the box scene";
 }
