@@ -3,6 +3,7 @@
 #include "experiences/AudioExperience.h"
 #include "experiences/ReticleSwitch.h"
 #include "platform/content/TypeRegistry.h"
+#include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/media/AudioManager.h"
 #include "platform/routines/RoutineScheduler.h"
@@ -54,6 +55,7 @@ Routine InteractiveAudio::PlayAudio() {
     // The predicate holds a reference only: g++ 12 frees a temporary that owns memory wrongly
     // when it is destroyed inside co_await.
     co_await Until{[&id] { return !AudioManager::IsPlaying(id); }};
+    Log::Info("Sound " + id + " of " + sceneObject()->name() + " ended");
     if (outline_) outline_->SetActive(true);
     audioPlaying_ = false;
     ReticleSwitch::Toggle(true);

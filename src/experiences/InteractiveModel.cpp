@@ -4,6 +4,7 @@
 #include "experiences/RecordProgressHook.h"
 #include "experiences/ReticleSwitch.h"
 #include "platform/content/TypeRegistry.h"
+#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/media/AudioManager.h"
@@ -64,6 +65,7 @@ void InteractiveModel::ClickedBehavior() {
 
 void InteractiveModel::GrowInComplete() {
     scaleTween_ = 0;
+    Log::Info("Model " + sceneObject()->name() + " grew in");
     RoutineScheduler::Instance().Run(PlayModel(), this);
     RecordProgressHook::RegisterStepCompletion(*sceneObject());
 }
@@ -81,6 +83,7 @@ Routine InteractiveModel::PlayModel() {
     // The predicate holds a reference only: g++ 12 frees a temporary that owns memory wrongly
     // when it is destroyed inside co_await.
     co_await Until{[&id] { return !AudioManager::IsPlaying(id); }};
+    Log::Info("Narration " + id + " of " + sceneObject()->name() + " ended");
     if (outline_) outline_->SetActive(true);
     modelPlaying_ = false;
     ReticleSwitch::Toggle(true);

@@ -3,6 +3,7 @@
 #include "experiences/PopupExperience.h"
 #include "experiences/ReticleSwitch.h"
 #include "platform/content/TypeRegistry.h"
+#include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/tween/Tweens.h"
 
@@ -27,6 +28,7 @@ void InteractivePopup::ClickedBehavior() {
     SceneObject* panel = pivot.get();
     if (!panel) return;
     panel->SetActive(true);
+    Log::Info("Popup " + sceneObject()->name() + " opens");
     Tweens::RotateLocal(panel, targetRotation, popupAnimationTime).SetEase(Ease::OutBack);
 }
 

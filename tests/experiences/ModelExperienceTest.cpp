@@ -122,6 +122,8 @@ TEST(ModelExperience, ClickGrowsTheModelWithOvershootThenNarratesAndReturnsToIdl
     EXPECT_TRUE(p.OutlinesShown());
     EXPECT_TRUE(p.s.ReticleShown());
     EXPECT_FALSE(p.s.reticle->previousGazeInteraction) << "not hovered: it may be selected again at once";
+    EXPECT_EQ(p.s.log.Count("Model A grew in"), 1);
+    EXPECT_EQ(p.s.log.Count("Narration Short of A ended"), 1);
 }
 
 TEST(ModelExperience, NarrationEndingUnderTheGazeKeepsTheItemFromBeingFilledAgain) {

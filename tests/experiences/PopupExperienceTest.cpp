@@ -42,6 +42,7 @@ TEST(PopupExperience, ClickSwingsThePanelOpenAndAResetLeavesItOpen) {
     p.popup->Clicked();
     EXPECT_TRUE(p.pivot->activeSelf());
     EXPECT_FALSE(p.popup->IsTriggered()) << "a popup can always be selected again";
+    EXPECT_TRUE(p.s.log.Contains("Popup Flap opens"));
     p.s.Step(35);
     EXPECT_LT(p.OpenAngleError(), 0.1f);
 
