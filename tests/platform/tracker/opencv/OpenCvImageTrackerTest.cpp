@@ -67,6 +67,13 @@ struct PoseError {
     double angle;     // degrees
 };
 
+// Angle between rotations in degrees, precise for tiny angles (unlike an arc cosine of floats).
+double AngleBetween(const Quaternion& a, const Quaternion& b) {
+    glm::dquat d = glm::inverse(glm::dquat(a)) * glm::dquat(b);
+    double v = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    return 2.0 * std::atan2(v, std::abs(d.w)) * 180.0 / M_PI;
+}
+
 PoseError Compare(const Trackable& t, const Mat4& truth) {
     Quaternion q = glm::normalize(glm::quat_cast(glm::mat3(truth)));
     return {glm::distance(t.position(), Vec3(truth[3])), Quat::Angle(t.rotation(), q)};
@@ -132,11 +139,11 @@ TEST_F(OpenCvTracker, StillCameraGivesASteadyPose) {
     double jitterPosition = 0, jitterAngle = 0;
     for (size_t i = 1; i < seen.size(); ++i) {
         jitterPosition = std::max<double>(jitterPosition, glm::distance(seen[i].position(), seen[i - 1].position()));
-        jitterAngle = std::max<double>(jitterAngle, Quat::Angle(seen[i].rotation(), seen[i - 1].rotation()));
+        jitterAngle = std::max(jitterAngle, AngleBetween(seen[i].rotation(), seen[i - 1].rotation()));
     }
-    std::printf("frame-to-frame jitter: %.3f mm, %.3f deg\n", jitterPosition * 1000, jitterAngle);
+    std::printf("frame-to-frame jitter: %.3f mm, %.4f deg\n", jitterPosition * 1000, jitterAngle);
     EXPECT_LT(jitterPosition, 0.0001);
-    EXPECT_LT(jitterAngle, 0.2);
+    EXPECT_LT(jitterAngle, 0.05);
 }
 
 TEST_F(OpenCvTracker, ExtendedModeHoldsALostPageBrieflyAndNormalModeDoesNot) {
