@@ -214,9 +214,13 @@ BENCHMARK(BM_RenderAndRecord)->Name("RenderAndRecord1280x720/gles_h264")->Unit(b
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs)
+        for (const auto& r : runs) {
             if (r.run_type == Run::RT_Iteration && r.iterations > 0)
                 g_seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
+            // With --benchmark_repetitions the medians stand for the runs.
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                g_seconds[r.run_name.str()] = r.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
