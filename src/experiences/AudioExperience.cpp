@@ -15,7 +15,8 @@ ARBOOK_REGISTER_COMPONENT(AudioExperience, [](auto& t) {
 
 void AudioExperience::Awake() {
     audioArray.clear();
-    for (InteractiveAudio* item : GetComponentsInChildren<InteractiveAudio>(true)) audioArray.emplace_back(item);
+    for (InteractiveAudio* item : GetComponentsInChildren<InteractiveAudio>(true))
+        audioArray.emplace_back(item);
 }
 
 void AudioExperience::Start() {

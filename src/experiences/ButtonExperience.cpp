@@ -14,7 +14,8 @@ ARBOOK_REGISTER_COMPONENT(ButtonExperience, [](auto& t) {
 
 void ButtonExperience::Awake() {
     buttonArray.clear();
-    for (InteractiveButton* button : GetComponentsInChildren<InteractiveButton>(true)) buttonArray.emplace_back(button);
+    for (InteractiveButton* button : GetComponentsInChildren<InteractiveButton>(true))
+        buttonArray.emplace_back(button);
 }
 
 void ButtonExperience::Start() {

@@ -45,6 +45,8 @@ void InteractiveButton::TurnOffButton() {
     StopAllRoutines(this);
 }
 
-void InteractiveButton::SetButtonControl(ButtonExperience* _buttonControl) { buttonExperience = _buttonControl; }
+void InteractiveButton::SetButtonControl(ButtonExperience* _buttonControl) {
+    buttonExperience = _buttonControl;
+}
 
 }  // namespace arbook

@@ -95,7 +95,8 @@ Routine InteractiveModel::RotateModel() {
     for (;;) {
         // A zero or negative period would turn by an infinite angle; such a model stands still.
         if (SceneObject* shown = model.get(); shown && secondsPerRevolution > 0.0f)
-            shown->transform()->Rotate(Vectors::up, 360.0f / secondsPerRevolution * Time::deltaTime(), Space::Self);
+            shown->transform()->Rotate(Vectors::up, 360.0f / secondsPerRevolution * Time::deltaTime(),
+                                       Space::Self);
         co_await NextFrame{};
     }
 }

@@ -15,7 +15,8 @@ ARBOOK_REGISTER_COMPONENT(ModelExperience, [](auto& t) {
 
 void ModelExperience::Awake() {
     modelArray.clear();
-    for (InteractiveModel* item : GetComponentsInChildren<InteractiveModel>(true)) modelArray.emplace_back(item);
+    for (InteractiveModel* item : GetComponentsInChildren<InteractiveModel>(true))
+        modelArray.emplace_back(item);
 }
 
 void ModelExperience::Start() {

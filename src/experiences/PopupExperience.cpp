@@ -11,7 +11,8 @@ ARBOOK_REGISTER_COMPONENT(PopupExperience, [](auto& t) { t.Base(typeOf<PageExper
 
 void PopupExperience::Awake() {
     interactivePopups.clear();
-    for (InteractivePopup* item : GetComponentsInChildren<InteractivePopup>(true)) interactivePopups.emplace_back(item);
+    for (InteractivePopup* item : GetComponentsInChildren<InteractivePopup>(true))
+        interactivePopups.emplace_back(item);
 }
 
 void PopupExperience::TurnOnExperienceBehavior() {

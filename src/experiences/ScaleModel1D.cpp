@@ -9,7 +9,8 @@ namespace arbook {
 
 namespace {
 [[maybe_unused]] const bool kAxisRegistered = TypeRegistry::RegisterEnum<ScaleModel1D::Axis>(
-    "ScaleModel1D.Axis", {{"x", ScaleModel1D::Axis::x}, {"y", ScaleModel1D::Axis::y}, {"z", ScaleModel1D::Axis::z}});
+    "ScaleModel1D.Axis",
+    {{"x", ScaleModel1D::Axis::x}, {"y", ScaleModel1D::Axis::y}, {"z", ScaleModel1D::Axis::z}});
 }  // namespace
 
 ARBOOK_REGISTER_COMPONENT(ScaleModel1D, [](auto& t) {

@@ -22,21 +22,27 @@ ARBOOK_REGISTER_COMPONENT(ScaleModel2D, [](auto& t) {
     t.Method("ScaleInIdentity", &ScaleModel2D::ScaleInIdentity);
     t.Method("ScaleOut", &ScaleModel2D::ScaleOut);
     // Content passes the target as three numbers.
-    t.Method("Scale", [](ScaleModel2D& c, ScaleModel2D::Axis axis, float x, float y, float z, Ease type, bool zeroOut) {
-        c.Scale(axis, Vec3(x, y, z), type, zeroOut);
-    });
+    t.Method("Scale", [](ScaleModel2D& c, ScaleModel2D::Axis axis, float x, float y, float z, Ease type,
+                         bool zeroOut) { c.Scale(axis, Vec3(x, y, z), type, zeroOut); });
     t.Method("ZeroOutModel", &ScaleModel2D::ZeroOutModel);
 });
 
 bool ScaleModel2D::Names(Axis axis, int index) {
     switch (axis) {
-        case A::X: return index == 0;
-        case A::Y: return index == 1;
-        case A::Z: return index == 2;
-        case A::XZ: return index == 0 || index == 2;
-        case A::XY: return index == 0 || index == 1;
-        case A::YZ: return index == 1 || index == 2;
-        case A::XYZ: return true;
+        case A::X:
+            return index == 0;
+        case A::Y:
+            return index == 1;
+        case A::Z:
+            return index == 2;
+        case A::XZ:
+            return index == 0 || index == 2;
+        case A::XY:
+            return index == 0 || index == 1;
+        case A::YZ:
+            return index == 1 || index == 2;
+        case A::XYZ:
+            return true;
     }
     return false;
 }

@@ -25,9 +25,9 @@ public:
         narratingAtCall.push_back(AudioManager::IsPlaying(item->audioID));
     }
 };
-const bool kFakeRegistered = TypeRegistry::RegisterComponent<FakeRecordProgress>("RecordProgress", [](auto& t) {
-    t.Method("RegisterStepCompletion", &FakeRecordProgress::RegisterStepCompletion);
-});
+const bool kFakeRegistered = TypeRegistry::RegisterComponent<FakeRecordProgress>(
+    "RecordProgress",
+    [](auto& t) { t.Method("RegisterStepCompletion", &FakeRecordProgress::RegisterStepCompletion); });
 
 const Vec3 kAuthored{2, 3, 4};
 
@@ -67,7 +67,9 @@ struct ModelPage {
         return true;
     }
     // Steps until the click's grow-in has completed; returns the frames it took.
-    int GrowIn(InteractiveModel* item) { return s.StepUntil([item] { return item->scaleTween() == 0; }); }
+    int GrowIn(InteractiveModel* item) {
+        return s.StepUntil([item] { return item->scaleTween() == 0; });
+    }
 };
 
 void ExpectIdle(const InteractiveModel* item) {
@@ -196,14 +198,16 @@ TEST(ModelExperience, SpinningModelTurnsAboutItsOwnUpAxisUntilTurnedOff) {
     p.A->secondsPerRevolution = 4;  // 90 degrees a second
     p.A->model->transform()->set_localRotation(Quat::Euler(0, 45, 0));
     p.A->Clicked();
-    EXPECT_LT(Quat::Angle(p.A->model->transform()->localRotation(), Quat::identity), 2.0f) << "starts from identity";
+    EXPECT_LT(Quat::Angle(p.A->model->transform()->localRotation(), Quat::identity), 2.0f)
+        << "starts from identity";
     p.s.Step(59);  // the click's own turn and 59 frames: one second
     const Quaternion turned = p.A->model->transform()->localRotation();
     EXPECT_NEAR(Quat::Angle(turned, Quat::Euler(0, 90, 0)), 0.0f, 0.5f);
 
     p.experience->TurnOffCurrentModel();
     p.s.Step(10);
-    EXPECT_LT(Quat::Angle(p.A->model->transform()->localRotation(), turned), 1.6f) << "one frame's turn at most";
+    EXPECT_LT(Quat::Angle(p.A->model->transform()->localRotation(), turned), 1.6f)
+        << "one frame's turn at most";
     EXPECT_EQ(p.s.scheduler().count(), 0);
 }
 
@@ -269,8 +273,8 @@ TEST_P(ModelNarration, MissingOrMomentaryAudioTurnsTheModelOffRightAfterTheGrowI
 }
 
 INSTANTIATE_TEST_SUITE_P(Audio, ModelNarration,
-                         ::testing::Values(AudioCase{"NotInTheLibrary", "Missing", 0}, AudioCase{"NoId", "", 0},
-                                           AudioCase{"OneSample", "Instant", 1}),
+                         ::testing::Values(AudioCase{"NotInTheLibrary", "Missing", 0},
+                                           AudioCase{"NoId", "", 0}, AudioCase{"OneSample", "Instant", 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ModelExperience, TargetLossHidesEveryItemUntilTheExperienceIsTurnedOnAgain) {

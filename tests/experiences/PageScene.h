@@ -97,7 +97,8 @@ private:
     static std::shared_ptr<AudioItem> Item(const std::string& id, float frames) {
         auto item = std::make_shared<AudioItem>(id);
         std::vector<float> samples(static_cast<size_t>(frames), 0.25f);
-        item->subItems().push_back({"generated", 1.0f, 1.0f, AudioClip::FromSamples(id, std::move(samples), 1, kRate)});
+        item->subItems().push_back(
+            {"generated", 1.0f, 1.0f, AudioClip::FromSamples(id, std::move(samples), 1, kRate)});
         return item;
     }
 };

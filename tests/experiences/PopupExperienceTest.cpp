@@ -28,8 +28,12 @@ struct PopupPage {
         s.page->SetActive(true);
         s.Step();
     }
-    float OpenAngleError() const { return Quat::Angle(pivot->transform()->localRotation(), Quat::Euler(kOpen)); }
-    float ClosedAngleError() const { return Quat::Angle(pivot->transform()->localRotation(), Quat::identity); }
+    float OpenAngleError() const {
+        return Quat::Angle(pivot->transform()->localRotation(), Quat::Euler(kOpen));
+    }
+    float ClosedAngleError() const {
+        return Quat::Angle(pivot->transform()->localRotation(), Quat::identity);
+    }
 };
 
 }  // namespace

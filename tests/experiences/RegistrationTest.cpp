@@ -34,7 +34,8 @@ TEST_P(Registered, ContentReachesTheMemberByName) {
 INSTANTIATE_TEST_SUITE_P(
     Experiences, Registered,
     ::testing::Values(
-        Member{"ModelExperience", "enableOnIntroComplete", false}, Member{"ModelExperience", "TurnOffCurrentModel", true},
+        Member{"ModelExperience", "enableOnIntroComplete", false},
+        Member{"ModelExperience", "TurnOffCurrentModel", true},
         Member{"ModelExperience", "ManageModelParticles", true}, Member{"InteractiveModel", "model", false},
         Member{"InteractiveModel", "spin", false}, Member{"InteractiveModel", "secondsPerRevolution", false},
         Member{"InteractiveModel", "scaleInTime", false}, Member{"InteractiveModel", "audioID", false},
@@ -47,11 +48,17 @@ INSTANTIATE_TEST_SUITE_P(
         Member{"ResizeOutline", "", false}, Member{"AudioExperience", "TurnOffCurrentAudio", true},
         Member{"InteractiveAudio", "audioID", false}, Member{"InteractiveAudio", "TurnOffAudio", true},
         Member{"PopupExperience", "TurnOnExperience", true}, Member{"InteractivePopup", "pivot", false},
-        Member{"InteractivePopup", "targetRotation", false}, Member{"InteractivePopup", "popupAnimationTime", false},
-        Member{"PopUp", "rotateTime", false}, Member{"ScienceExperience", "playableDirector", false},
-        Member{"ScienceExperience", "scienceTimeline", false}, Member{"InteractiveSciencePopup", "professor", false},
-        Member{"InteractiveSciencePopup", "professorAnchor", false}, Member{"InteractiveSciencePopup", "MoveToAnchor", true},
-        Member{"ButtonExperience", "TurnOffCurrentButton", true}, Member{"InteractiveButton", "buttonPlaying", false},
+        Member{"InteractivePopup", "targetRotation", false},
+        Member{"InteractivePopup", "popupAnimationTime", false}, Member{"PopUp", "rotateTime", false},
+        Member{"ScienceExperience", "playableDirector", false},
+        Member{"ScienceExperience", "scienceTimeline", false},
+        Member{"InteractiveSciencePopup", "professor", false},
+        Member{"InteractiveSciencePopup", "professorAnchor", false},
+        Member{"InteractiveSciencePopup", "MoveToAnchor", true},
+        Member{"ButtonExperience", "TurnOffCurrentButton", true},
+        Member{"InteractiveButton", "buttonPlaying", false},
         Member{"InteractiveExperienceTrigger", "Clicked", true}, Member{"IntroExperience", "models", false},
         Member{"LabExperience", "", false}),
-    [](const auto& info) { return std::string(info.param.type) + (*info.param.name ? "_" : "") + info.param.name; });
+    [](const auto& info) {
+        return std::string(info.param.type) + (*info.param.name ? "_" : "") + info.param.name;
+    });

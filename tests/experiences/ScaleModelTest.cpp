@@ -66,8 +66,9 @@ TEST_P(ScaleModel2DAxes, ScaleOutTweensOnlyTheNamedAxesToZeroWithEaseInBackWitho
 }
 
 INSTANTIATE_TEST_SUITE_P(Axes, ScaleModel2DAxes,
-                         ::testing::Values(ScaleModel2D::Axis::X, ScaleModel2D::Axis::Y, ScaleModel2D::Axis::Z,
-                                           ScaleModel2D::Axis::XZ, ScaleModel2D::Axis::XY, ScaleModel2D::Axis::YZ,
+                         ::testing::Values(ScaleModel2D::Axis::X, ScaleModel2D::Axis::Y,
+                                           ScaleModel2D::Axis::Z, ScaleModel2D::Axis::XZ,
+                                           ScaleModel2D::Axis::XY, ScaleModel2D::Axis::YZ,
                                            ScaleModel2D::Axis::XYZ));
 
 TEST(ScaleModel2D, ScaleInIdentityGrowsToOneAndANewScaleCancelsTheRunningOne) {

@@ -24,8 +24,8 @@ struct SciencePage {
         director = PageScene::Child(s.page, "Director")->AddComponent<TimelinePlayer>();
         director->playOnAwake = false;
         experience->playableDirector = director;
-        experience->scienceTimeline = TimelineAsset::Read(nlohmann::json::parse(R"({"duration": 1, "tracks": []})"),
-                                                          "science.timeline.json", nullptr);
+        experience->scienceTimeline = TimelineAsset::Read(
+            nlohmann::json::parse(R"({"duration": 1, "tracks": []})"), "science.timeline.json", nullptr);
         professor = PageScene::Child(s.page, "Professor")->transform();
         professor->set_position(Vec3(1, 0, 0));
         anchor = PageScene::Child(s.page, "Anchor")->transform();
