@@ -22,7 +22,9 @@ struct SceneBuilder::Scope : ReadContext {
     Scope(std::string file, AssetDatabase& db) : ReadContext(std::move(file)), db(db) {}
 
     AssetDatabase& db;
-    std::unordered_map<std::string, std::pair<Object*, std::vector<PathSegment>>> ids;  // id → object, where declared
+    std::unordered_map<std::string, std::pair<Object*, const json*>> ids;  // id → object, its "id" value
+    const json* root = nullptr;             // the document paths are found in
+    std::vector<PathSegment> rootPrefix;    // the path of `root` in its file
     std::vector<Ref<Object>> externals;                                    // clone tables
     std::vector<std::shared_ptr<Object>> runtimeAssets;
     bool isClone = false;
@@ -32,14 +34,39 @@ struct SceneBuilder::Scope : ReadContext {
         if (!id.is_string() || id.get_ref<const std::string&>().empty()) Fail("expected a non-empty id string");
         const std::string& key = id.get_ref<const std::string&>();
         if (key.find('/') != std::string::npos || key[0] == '#') Fail("an id may not contain '/' or start with '#'");
-        auto [it, added] = ids.try_emplace(key, object, pathSegments());
+        auto [it, added] = ids.try_emplace(key, object, &id);
         if (!added) {
             auto here = pathSegments();
-            set_pathSegments(it->second.second);
+            set_pathSegments(PathTo(it->second.second));
             std::string first = jsonPath();
             set_pathSegments(std::move(here));
             Fail("duplicate id '" + key + "' (first declared at " + first + ")");
         }
+    }
+
+    // Paths are found again only when an error needs one, so reading keeps no copies of them.
+    std::vector<PathSegment> PathTo(const json* node) const {
+        std::vector<PathSegment> path = rootPrefix;
+        if (root) Search(*root, node, path);
+        return path;
+    }
+
+    static bool Search(const json& at, const json* node, std::vector<PathSegment>& path) {
+        if (&at == node) return true;
+        if (at.is_object()) {
+            for (auto it = at.begin(); it != at.end(); ++it) {
+                path.push_back({it.key(), 0, false});
+                if (Search(it.value(), node, path)) return true;
+                path.pop_back();
+            }
+        } else if (at.is_array()) {
+            for (size_t i = 0; i < at.size(); ++i) {
+                path.push_back({{}, i, true});
+                if (Search(at[i], node, path)) return true;
+                path.pop_back();
+            }
+        }
+        return false;
     }
 
     Object* ResolveObject(const json& value) override {
@@ -81,9 +108,8 @@ struct SceneBuilder::Scope : ReadContext {
 
 struct SceneBuilder::Pending {
     Scope* scope;
-    std::vector<ReadContext::PathSegment> path;
     const TypeInfo* info;
-    Ref<Component> component;
+    Component* component;  // nothing of the build is destroyed before Finish
     const json* fields;
 };
 
@@ -173,6 +199,7 @@ void SceneBuilder::AddScene(std::shared_ptr<const json> document, const std::str
     documents_.push_back(document);
     Scope& scope = NewScope(file);
     const json& doc = *document;
+    scope.root = &doc;
     CheckKeys(doc, scope, {"objects"}, "a scene");
     const json* objects = Member(doc, "objects");
     if (!objects) return;
@@ -187,6 +214,8 @@ void SceneBuilder::AddScene(std::shared_ptr<const json> document, const std::str
 SceneObject* SceneBuilder::AddTemplate(std::shared_ptr<ObjectTemplate> objectTemplate, Scene& scene) {
     keepAlive_.push_back(objectTemplate);
     Scope& scope = NewScope(objectTemplate->path());
+    scope.root = &objectTemplate->root();
+    scope.rootPrefix = {{"root", 0, false}};
     templateStack_.push_back(objectTemplate->path());
     ReadContext::Scope s(scope, "root");
     SceneObject* root = BuildNode(objectTemplate->root(), scene, nullptr, scope);
@@ -198,6 +227,7 @@ SceneObject* SceneBuilder::AddClone(std::shared_ptr<const json> node, Scene& sce
                                     std::vector<std::shared_ptr<Object>> runtimeAssets) {
     documents_.push_back(node);
     Scope& scope = NewScope("<clone>");
+    scope.root = node.get();
     scope.isClone = true;
     scope.externals = std::move(externals);
     scope.runtimeAssets = std::move(runtimeAssets);
@@ -244,6 +274,8 @@ SceneObject* SceneBuilder::BuildInstance(const json& node, Scene& scene, Transfo
     }
     keepAlive_.push_back(tmpl);
     Scope& inner = NewScope(tmpl->path());
+    inner.root = &tmpl->root();
+    inner.rootPrefix = {{"root", 0, false}};
     templateStack_.push_back(tmpl->path());
     SceneObject* root = nullptr;
     {
@@ -310,7 +342,7 @@ void SceneBuilder::AddComponents(const json& list, SceneObject& object, Scope& s
         if (auto* fields = Member(c, "fields")) {
             ReadContext::Scope f(scope, "fields");
             if (!fields->is_object()) scope.Fail(std::string("expected an object of fields, got ") + JsonKindName(*fields));
-            pending_.push_back(Pending{&scope, scope.pathSegments(), info, Ref<Component>(added), fields});
+            pending_.push_back(Pending{&scope, info, added, fields});
         }
     }
 }
@@ -352,7 +384,7 @@ void SceneBuilder::ApplyOverride(const json& entry, SceneObject& root, Scope& sc
     if (fields) {
         ReadContext::Scope f(scope, "fields");
         if (!fields->is_object()) scope.Fail(std::string("expected an object of fields, got ") + JsonKindName(*fields));
-        pending_.push_back(Pending{&scope, scope.pathSegments(), TypeRegistry::FindFor(*found), Ref<Component>(found), fields});
+        pending_.push_back(Pending{&scope, TypeRegistry::FindFor(*found), found, fields});
     }
 }
 
@@ -360,12 +392,15 @@ void SceneBuilder::Finish() {
     auto pending = std::move(pending_);
     pending_.clear();
     for (auto& p : pending) {
-        Component* c = p.component.get();
-        if (!c) continue;
-        auto saved = p.scope->pathSegments();
-        p.scope->set_pathSegments(p.path);
-        TypeRegistry::ReadFields(*p.info, TypeRegistry::AsType(*p.info, *c), *p.fields, *p.scope);
-        p.scope->set_pathSegments(std::move(saved));
+        Scope& scope = *p.scope;
+        scope.set_pathSegments({});
+        try {
+            TypeRegistry::ReadFields(*p.info, TypeRegistry::AsType(*p.info, *p.component), *p.fields, scope);
+        } catch (const ContentError& e) {
+            // The error's path starts at the fields; put the way to them in front.
+            scope.set_pathSegments(scope.PathTo(p.fields));
+            throw ContentError(e.file(), scope.jsonPath() + e.jsonPath().substr(1), e.problem());
+        }
     }
 }
 
