@@ -9,7 +9,8 @@ bool VideoFileSource::Open(std::string& error) {
         error = path_ + ": no such file";
         return false;
     }
-    if (!capture_.open(path_)) {
+    // FFmpeg only: other back ends take any path for a pipeline or an image pattern.
+    if (!capture_.open(path_, cv::CAP_FFMPEG)) {
         error = path_ + ": cannot be read as a video";
         return false;
     }
