@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/ui/AspectRatioFitter.h"
 #include "UIFixture.h"
 
 using namespace arbook;
@@ -63,5 +64,37 @@ TEST_F(Layout, OverlayCanvasFollowsTheScreenAndItsScaler) {
     ExpectNear(o->transform()->position(), Vec3(800, 600, 0));
     ExpectNear(o->transform()->lossyScale(), Vec3(2, 2, 2));
 }
+
+}  // namespace
+
+namespace {
+
+struct FitCase {
+    const char* name;
+    AspectMode mode;
+    float ratio;
+    Vec2 size;  // expected, in a 400 × 200 parent
+};
+
+class AspectFit : public arbook::testing::UIFixture, public ::testing::WithParamInterface<FitCase> {};
+
+TEST_P(AspectFit, KeepsTheRatioAgainstItsParent) {
+    auto* parent = Element("Background", canvas->sceneObject(), {0, 0, 400, 200});
+    auto* image = Element("CameraImage", parent, {0, 0, 100, 100});
+    auto* fitter = image->AddComponent<AspectRatioFitter>();
+    fitter->set_aspectRatio(GetParam().ratio);
+    fitter->set_aspectMode(GetParam().mode);
+    const Rect r = image->GetComponent<RectTransform>()->rect();
+    EXPECT_NEAR(r.width, GetParam().size.x, 1e-3f);
+    EXPECT_NEAR(r.height, GetParam().size.y, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(UI, AspectFit,
+                         ::testing::Values(FitCase{"WidthControlsHeight", AspectMode::WidthControlsHeight, 4.0f / 3, {100, 75}},
+                                           FitCase{"HeightControlsWidth", AspectMode::HeightControlsWidth, 0.5f, {50, 100}},
+                                           FitCase{"FitInParent", AspectMode::FitInParent, 1, {200, 200}},
+                                           FitCase{"EnvelopeParent", AspectMode::EnvelopeParent, 1, {400, 400}},
+                                           FitCase{"FitTallInWide", AspectMode::FitInParent, 4, {400, 100}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
