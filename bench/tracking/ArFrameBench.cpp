@@ -3,6 +3,7 @@
 //
 //   steady: a page held in view, the gaze resting on an item whose click re-arms the fill
 //   switch: a different page every frame, so each frame loses one page and finds another
+// and, to show where a frame goes, the parts alone: the poll, the gaze ray's physics query.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/Physics.h"
 #include "platform/tracker/CameraBackground.h"
 #include "platform/tracker/ImageTrackerService.h"
 #include "platform/tracker/replay/ReplayImageTracker.h"
@@ -77,7 +79,7 @@ struct ArFrame {
         ImageTrackerService::Get().Use(std::move(tracker));
 
         SceneObject* camera = SceneObject::Create(scene, "ARCamera");
-        auto* manager = camera->AddComponent<ImageTargetManager>();
+        manager = camera->AddComponent<ImageTargetManager>();
         SceneObject::Create(scene, "Background")->AddComponent<CameraBackground>();
         for (int i = 0; i < kPages; ++i) {
             SceneObject* page = SceneObject::Create(scene, PageName(i));
@@ -93,7 +95,7 @@ struct ArFrame {
         reticle->reticle = visible;
         reticle->selectionIndicator = SceneObject::Create(scene, "Indicator", visible->transform())->AddComponent<Image>();
         reticle->timeToComplete = 0.5f;
-        auto* ray = camera->AddComponent<GazeRaycast>();
+        ray = camera->AddComponent<GazeRaycast>();
         ray->cameraTransform = camera->transform();
         ray->reticle = reticle;
         ray->dist = 100;
@@ -115,12 +117,13 @@ struct ArFrame {
 
     Engine engine;
     ReplayImageTracker* replay = nullptr;
+    ImageTargetManager* manager = nullptr;
+    GazeRaycast* ray = nullptr;
 };
 
 void BM_ArFrameSteady(benchmark::State& state) {
     ArFrame frame(false);
     for (auto _ : state) frame.engine.Step(kDt);
-    state.counters["frames"] = benchmark::Counter(static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_ArFrameSteady)->Unit(benchmark::kMicrosecond);
 
@@ -130,6 +133,21 @@ void BM_ArFramePageSwitch(benchmark::State& state) {
 }
 // The script switches pages for kSwitchFrames frames; the run stays inside it.
 BENCHMARK(BM_ArFramePageSwitch)->Unit(benchmark::kMicrosecond)->Iterations(kSwitchFrames - 200);
+
+void BM_PollOnly(benchmark::State& state) {
+    ArFrame frame(false);
+    for (auto _ : state) frame.manager->Update();
+}
+BENCHMARK(BM_PollOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_GazePhysicsQueryOnly(benchmark::State& state) {
+    ArFrame frame(false);
+    Transform* camera = frame.ray->cameraTransform.get();
+    const Ray ray(camera->position(), camera->forward());
+    RaycastHit hit;
+    for (auto _ : state) benchmark::DoNotOptimize(Physics::Raycast(ray, hit, frame.ray->dist, frame.ray->layerMasks));
+}
+BENCHMARK(BM_GazePhysicsQueryOnly)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

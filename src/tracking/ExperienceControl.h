@@ -59,7 +59,9 @@ public:
     Ref<TimelinePlayer> playableDirector;
     bool usesReticle = false;
     bool resetExperienceOnTargetLost = false;
-    std::unique_ptr<PageExperienceCollection> pageExperienceCollection;
+    // Empty until the controller is created, so scene calls before that find nothing to drive.
+    std::unique_ptr<PageExperienceCollection> pageExperienceCollection =
+        std::make_unique<PageExperienceCollection>(std::vector<PageExperience*>{});
     Ref<Transform> imageTarget;
     RoutineHandle introWaitRoutine;
     Ref<Transform> backButtonAnchorOverride;

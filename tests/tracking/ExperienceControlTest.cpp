@@ -127,3 +127,11 @@ TEST(ExperienceControl, ClearControllerForgetsThePageInCharge) {
     EXPECT_TRUE(TypeRegistry::Invoke(*ArScene::Control(page), "ClearController"));
     EXPECT_TRUE(ExperienceControl::currentController.empty());
 }
+
+TEST(ExperienceControl, CalledBeforeItIsCreatedItDrivesNoExperience) {
+    ArScene ar;
+    SceneObject* page = ar.AddPage("A");
+    ArScene::Control(page)->TrackingLost();
+    ArScene::Control(page)->SkipExperience();
+    EXPECT_TRUE(ar.journal.empty());
+}
