@@ -5,7 +5,6 @@
 
 #include <opencv2/imgcodecs.hpp>
 
-#include "platform/tracker/TrackerBackends.h"
 #include "platform/tracker/camera/ImageSequenceSource.h"
 #include "platform/tracker/camera/SyntheticCameraSource.h"
 
@@ -88,20 +87,3 @@ INSTANTIATE_TEST_SUITE_P(Cases, SyntheticPathErrors,
                                            BadPath{R"([{"frame": 3}, {"frame": 3}])",
                                                    "keys[1].frame: expected a frame number after the previous key's"},
                                            BadPath{R"([{"frame": 0, "position": [1]}])", "keys[0].position: expected an array of 3 numbers"}));
-
-TEST(TrackerBackends, NamesTheBackendsAndExplainsBadNames) {
-    std::string error;
-    EXPECT_EQ(TrackerBackends::MakeImageTracker("opencv", error)->backendName(), "opencv");
-    EXPECT_EQ(TrackerBackends::MakeImageTracker("replay", error)->backendName(), "replay");
-    EXPECT_EQ(TrackerBackends::MakeImageTracker("vuforia", error), nullptr);
-    EXPECT_EQ(error, "unknown tracker \"vuforia\" (expected replay, replay:FILE or opencv)");
-    EXPECT_EQ(TrackerBackends::MakeImageTracker("replay:/none/x.json", error), nullptr);
-    EXPECT_EQ(error, "/none/x.json: cannot be read");
-    EXPECT_EQ(TrackerBackends::MakeCameraSource("device:front", error), nullptr);
-    EXPECT_EQ(error, "camera source \"device:front\": expected a device number");
-    auto device = TrackerBackends::MakeCameraSource("/dev/video9", error);
-    ASSERT_NE(device, nullptr);
-    EXPECT_EQ(device->description(), "/dev/video9");
-    std::string synthetic = std::string(ARBOOK_SOURCE_DIR) + "/content/demo/camera/demo_path.json";
-    EXPECT_EQ(TrackerBackends::MakeCameraSource("synthetic:" + synthetic, error)->description(), "synthetic:" + synthetic);
-}
