@@ -28,6 +28,10 @@ Vec3 Masked(Vec3 v, ScaleModel2D::Axis axis, float value) {
 }
 
 class ScaleModel2DAxes : public ::testing::TestWithParam<ScaleModel2D::Axis> {};
+std::string AxisName(const ::testing::TestParamInfo<ScaleModel2D::Axis>& info) {
+    static const char* const names[] = {"X", "Y", "Z", "XZ", "XY", "YZ", "XYZ"};
+    return names[static_cast<int>(info.param)];
+}
 }  // namespace
 
 TEST_P(ScaleModel2DAxes, ScaleInZeroesTheNamedAxesOfTheCapturedScaleAndGrowsThemBack) {
@@ -69,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Axes, ScaleModel2DAxes,
                          ::testing::Values(ScaleModel2D::Axis::X, ScaleModel2D::Axis::Y,
                                            ScaleModel2D::Axis::Z, ScaleModel2D::Axis::XZ,
                                            ScaleModel2D::Axis::XY, ScaleModel2D::Axis::YZ,
-                                           ScaleModel2D::Axis::XYZ));
+                                           ScaleModel2D::Axis::XYZ),
+                         AxisName);
 
 TEST(ScaleModel2D, ScaleInIdentityGrowsToOneAndANewScaleCancelsTheRunningOne) {
     PageScene s;
