@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/content/Book.h"
+#include "platform/content/SceneBuilder.h"
 #include "platform/content/SceneManager.h"
 #include "platform/content/TypeRegistry.h"
 #include "platform/core/Engine.h"
@@ -76,6 +77,7 @@ void BM_LoadScene5000(benchmark::State& state) {
         if (!SceneManager::LoadScene("Big")) state.SkipWithError("load failed");
         state.PauseTiming();
         SceneManager::LoadScene("Empty");  // unloading the big scene is not what is measured
+        SceneBuilder::WaitForReleasedDocuments();  // as between two loads of a real run
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kObjects);

@@ -1,7 +1,10 @@
 #include "platform/content/SceneBuilder.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <initializer_list>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/content/AssetDatabase.h"
@@ -186,9 +189,72 @@ int ReadLayer(const json& v, ReadContext& ctx) {
 
 }  // namespace
 
+namespace {
+
+// Tears parsed documents down on a worker thread: freeing the JSON of a large scene costs about
+// as much as parsing it, and nothing on the main thread needs to wait for that.
+class DocumentReleaser {
+public:
+    static DocumentReleaser& Get() {
+        static DocumentReleaser releaser;
+        return releaser;
+    }
+    void Release(std::vector<std::shared_ptr<const json>>& docs) {
+        std::lock_guard lock(mutex_);
+        for (auto& d : docs)
+            if (d && d.use_count() == 1) queue_.push_back(std::move(d));
+        docs.clear();
+        if (!worker_.joinable()) worker_ = std::thread([this] { Run(); });
+        wake_.notify_one();
+    }
+    void Wait() {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+    }
+    ~DocumentReleaser() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        if (worker_.joinable()) worker_.join();
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(mutex_);
+        while (!(stop_ && queue_.empty())) {
+            wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+            auto batch = std::move(queue_);
+            queue_.clear();
+            busy_ = true;
+            lock.unlock();
+            batch.clear();
+            lock.lock();
+            busy_ = false;
+            idle_.notify_all();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::vector<std::shared_ptr<const json>> queue_;
+    bool busy_ = false;
+    bool stop_ = false;
+    std::thread worker_;
+};
+
+}  // namespace
+
 SceneBuilder::SceneBuilder(AssetDatabase& assets) : assets_(assets) {}
 
-SceneBuilder::~SceneBuilder() = default;
+SceneBuilder::~SceneBuilder() {
+    scopes_.clear();
+    pending_.clear();
+    DocumentReleaser::Get().Release(documents_);
+}
+
+void SceneBuilder::WaitForReleasedDocuments() { DocumentReleaser::Get().Wait(); }
 
 SceneBuilder::Scope& SceneBuilder::NewScope(const std::string& file) {
     scopes_.push_back(std::make_unique<Scope>(file, assets_));

@@ -52,6 +52,10 @@ public:
     static nlohmann::json WriteHierarchy(const SceneObject& root, AssetDatabase& assets, std::vector<Ref<Object>>& externals,
                                          std::vector<std::shared_ptr<Object>>& runtimeAssets);
 
+    // Parsed documents are freed on a worker once a build is over; this waits until they are
+    // (for measurements that must not overlap that work with the next load).
+    static void WaitForReleasedDocuments();
+
     struct Scope;
 
 private:
