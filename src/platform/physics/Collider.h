@@ -20,7 +20,8 @@ public:
     virtual Bounds bounds() const = 0;
 
     // This collider alone, whatever its layer; a ray starting inside a solid shape misses it.
-    bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = std::numeric_limits<float>::infinity()) const;
+    bool Raycast(const Ray& ray, RaycastHit& hit,
+                 float maxDistance = std::numeric_limits<float>::infinity()) const;
 
     void OnEnable() override;
     void OnDisable() override;

@@ -21,7 +21,9 @@ struct LayerMask {
     constexpr LayerMask() = default;
     constexpr LayerMask(int v) : value(v) {}
     constexpr operator int() const { return value; }
-    constexpr bool Contains(int layer) const { return layer >= 0 && layer < LayerCount && (value & (1 << layer)); }
+    constexpr bool Contains(int layer) const {
+        return layer >= 0 && layer < LayerCount && (value & (1 << layer));
+    }
 
     // -1 for a name no layer carries.
     static int NameToLayer(std::string_view name);

@@ -14,7 +14,8 @@ bool Physics::queriesHitTriggers = true;
 namespace {
 
 template <class F>
-void ForEachHit(const Ray& given, float maxDistance, int layerMask, QueryTriggerInteraction triggers, F&& onHit) {
+void ForEachHit(const Ray& given, float maxDistance, int layerMask, QueryTriggerInteraction triggers,
+                F&& onHit) {
     auto* engine = Engine::Current();
     if (!engine) return;
     const auto* world = engine->FindService<PhysicsWorld>();
@@ -50,8 +51,8 @@ bool Physics::Raycast(const Ray& ray, float maxDistance, int layerMask, QueryTri
     return Raycast(ray, ignored, maxDistance, layerMask, triggers);
 }
 
-bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance, int layerMask,
-                      QueryTriggerInteraction triggers) {
+bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
+                      int layerMask, QueryTriggerInteraction triggers) {
     return Raycast(Ray(origin, direction), hit, maxDistance, layerMask, triggers);
 }
 

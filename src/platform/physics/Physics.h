@@ -22,16 +22,17 @@ public:
     static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = Infinity,
                         int layerMask = LayerMask::DefaultRaycastLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-    static bool Raycast(const Ray& ray, float maxDistance = Infinity, int layerMask = LayerMask::DefaultRaycastLayers,
-                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-    static bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance = Infinity,
+    static bool Raycast(const Ray& ray, float maxDistance = Infinity,
                         int layerMask = LayerMask::DefaultRaycastLayers,
+                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
+                        float maxDistance = Infinity, int layerMask = LayerMask::DefaultRaycastLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
     // Every hit, nearest first, at most one per collider.
-    static std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = Infinity,
-                                              int layerMask = LayerMask::DefaultRaycastLayers,
-                                              QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static std::vector<RaycastHit> RaycastAll(
+        const Ray& ray, float maxDistance = Infinity, int layerMask = LayerMask::DefaultRaycastLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // Writes the nearest hits into `results` (as many as fit) and returns how many it wrote.
     static int RaycastNonAlloc(const Ray& ray, std::span<RaycastHit> results, float maxDistance = Infinity,
                                int layerMask = LayerMask::DefaultRaycastLayers,

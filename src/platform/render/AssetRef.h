@@ -58,7 +58,8 @@ struct FieldCodec<AssetRef<T>> {
         out = std::move(asset);
     }
     static Json Write(const AssetRef<T>& v, WriteContext& ctx) {
-        if (v.held() && v.held().get() == v.get()) return FieldCodec<std::shared_ptr<T>>::Write(v.held(), ctx);
+        if (v.held() && v.held().get() == v.get())
+            return FieldCodec<std::shared_ptr<T>>::Write(v.held(), ctx);
         return FieldCodec<Ref<T>>::Write(Ref<T>(v.get()), ctx);
     }
 };

@@ -108,7 +108,9 @@ Vec3 Camera::ScreenToViewportPoint(const Vec3& s) const {
     return Vec3(r.width > 0 ? (s.x - r.x) / r.width : 0, r.height > 0 ? (s.y - r.y) / r.height : 0, s.z);
 }
 
-Vec3 Camera::WorldToScreenPoint(const Vec3& world) const { return ViewportToScreenPoint(WorldToViewportPoint(world)); }
+Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
+    return ViewportToScreenPoint(WorldToViewportPoint(world));
+}
 
 namespace {
 struct NearFar {
@@ -130,14 +132,18 @@ Vec3 Camera::ViewportToWorldPoint(const Vec3& viewport) const {
     return nf.nearPoint + (nf.farPoint - nf.nearPoint) * t;
 }
 
-Vec3 Camera::ScreenToWorldPoint(const Vec3& screen) const { return ViewportToWorldPoint(ScreenToViewportPoint(screen)); }
+Vec3 Camera::ScreenToWorldPoint(const Vec3& screen) const {
+    return ViewportToWorldPoint(ScreenToViewportPoint(screen));
+}
 
 Ray Camera::ViewportPointToRay(const Vec3& viewport) const {
     const NearFar nf = Unproject(*this, viewport);
     return Ray(nf.nearPoint, nf.farPoint - nf.nearPoint);
 }
 
-Ray Camera::ScreenPointToRay(const Vec3& screen) const { return ViewportPointToRay(ScreenToViewportPoint(screen)); }
+Ray Camera::ScreenPointToRay(const Vec3& screen) const {
+    return ViewportPointToRay(ScreenToViewportPoint(screen));
+}
 
 void Camera::Render() {
     if (auto* e = Engine::Current()) e->Service<RenderSystem>().RenderCamera(*this);

@@ -55,19 +55,27 @@ Vec4 Material::Default(std::string_view name) const {
     return p ? p->defaultValue : Vec4(0);
 }
 
-void Material::SetFloat(std::string_view name, float value) { Slot(name, ShaderPropertyType::Float).v.x = value; }
+void Material::SetFloat(std::string_view name, float value) {
+    Slot(name, ShaderPropertyType::Float).v.x = value;
+}
 float Material::GetFloat(std::string_view name) const {
     const Value* v = Find(name);
     return v ? v->v.x : Default(name).x;
 }
-void Material::SetInt(std::string_view name, int value) { Slot(name, ShaderPropertyType::Int).v.x = float(value); }
+void Material::SetInt(std::string_view name, int value) {
+    Slot(name, ShaderPropertyType::Int).v.x = float(value);
+}
 int Material::GetInt(std::string_view name) const { return int(GetFloat(name)); }
-void Material::SetColor(std::string_view name, const Color& value) { Slot(name, ShaderPropertyType::Color).v = value; }
+void Material::SetColor(std::string_view name, const Color& value) {
+    Slot(name, ShaderPropertyType::Color).v = value;
+}
 Color Material::GetColor(std::string_view name) const {
     const Value* v = Find(name);
     return v ? v->v : Default(name);
 }
-void Material::SetVector(std::string_view name, const Vec4& value) { Slot(name, ShaderPropertyType::Vector).v = value; }
+void Material::SetVector(std::string_view name, const Vec4& value) {
+    Slot(name, ShaderPropertyType::Vector).v = value;
+}
 Vec4 Material::GetVector(std::string_view name) const { return GetColor(name); }
 
 void Material::SetTexture(std::string_view name, Texture* texture) {
@@ -77,7 +85,9 @@ Texture* Material::GetTexture(std::string_view name) const {
     const Value* v = Find(name);
     return v ? v->texture.get() : nullptr;
 }
-void Material::SetTextureScale(std::string_view name, Vec2 scale) { Slot(name, ShaderPropertyType::Texture).scale = scale; }
+void Material::SetTextureScale(std::string_view name, Vec2 scale) {
+    Slot(name, ShaderPropertyType::Texture).scale = scale;
+}
 Vec2 Material::GetTextureScale(std::string_view name) const {
     const Value* v = Find(name);
     return v ? v->scale : Vec2(1);
@@ -90,7 +100,9 @@ Vec2 Material::GetTextureOffset(std::string_view name) const {
     return v ? v->offset : Vec2(0);
 }
 
-const std::string& Material::mainTextureName() const { return shader_ ? shader_->mainTextureName() : kMainTex; }
+const std::string& Material::mainTextureName() const {
+    return shader_ ? shader_->mainTextureName() : kMainTex;
+}
 
 std::vector<std::string> Material::GetTexturePropertyNames() const {
     std::vector<std::string> names;
@@ -154,18 +166,22 @@ std::shared_ptr<Material> LoadMaterial(const AssetLoadContext& ctx) {
                 ctx.Fail("expected an array of 2 numbers", where);
             return Vec2(a[0].get<float>(), a[1].get<float>());
         };
-        const bool isTexture = declared ? declared->type == ShaderPropertyType::Texture : (v.is_string() || v.is_object());
+        const bool isTexture =
+            declared ? declared->type == ShaderPropertyType::Texture : (v.is_string() || v.is_object());
         if (isTexture) {
             const nlohmann::json& path = v.is_object() ? v.value("texture", nlohmann::json()) : v;
             if (!path.is_string()) ctx.Fail("expected a texture path", at);
             const std::string& file = path.get_ref<const std::string&>();
             const bool target = AssetLoaderRegistry::HasExtension(file, ".rendertexture.json");
-            auto asset = ctx.database->Load(file, target ? std::type_index(typeid(RenderTexture)) : typeid(Texture2D));
+            auto asset =
+                ctx.database->Load(file, target ? std::type_index(typeid(RenderTexture)) : typeid(Texture2D));
             auto* texture = dynamic_cast<Texture*>(asset.get());
             if (!texture) ctx.Fail("'" + path.get<std::string>() + "' is not a texture", at);
             m->SetTexture(name, texture);
-            if (v.is_object() && v.contains("scale")) m->SetTextureScale(name, two(v["scale"], at + "/scale"));
-            if (v.is_object() && v.contains("offset")) m->SetTextureOffset(name, two(v["offset"], at + "/offset"));
+            if (v.is_object() && v.contains("scale"))
+                m->SetTextureScale(name, two(v["scale"], at + "/scale"));
+            if (v.is_object() && v.contains("offset"))
+                m->SetTextureOffset(name, two(v["offset"], at + "/offset"));
         } else if (v.is_array()) {
             if (declared && declared->type == ShaderPropertyType::Vector)
                 m->SetVector(name, four(v));

@@ -28,7 +28,9 @@ bool Mesh::IndicesFit(const std::vector<int>& t, size_t vertexCount) const {
 
 void Mesh::set_vertices(std::vector<Vec3> v) {
     if (!IndicesFit(indices_, v.size())) {
-        Log::Error("Mesh.vertices is too small. The supplied vertex array has less vertices than are referenced by the triangles array.");
+        Log::Error(
+            "Mesh.vertices is too small. The supplied vertex array has less vertices than are referenced by "
+            "the triangles array.");
         return;
     }
     vertices_ = std::move(v);

@@ -107,10 +107,18 @@ Mesh* Primitives::SharedMesh(PrimitiveType type) {
     auto& m = meshes[int(type)];
     if (!m) {
         switch (type) {
-            case PrimitiveType::Sphere: m = MakeSphere(); break;
-            case PrimitiveType::Cube: m = MakeCube(); break;
-            case PrimitiveType::Plane: m = MakePlane(); break;
-            case PrimitiveType::Quad: m = MakeQuad(); break;
+            case PrimitiveType::Sphere:
+                m = MakeSphere();
+                break;
+            case PrimitiveType::Cube:
+                m = MakeCube();
+                break;
+            case PrimitiveType::Plane:
+                m = MakePlane();
+                break;
+            case PrimitiveType::Quad:
+                m = MakeQuad();
+                break;
         }
     }
     return m.get();
@@ -128,10 +136,16 @@ SceneObject* Primitives::CreatePrimitive(PrimitiveType type, Transform* parent) 
     o->AddComponent<MeshFilter>()->sharedMesh = mesh;
     o->AddComponent<MeshRenderer>()->set_sharedMaterial(DefaultMaterial());
     switch (type) {
-        case PrimitiveType::Sphere: o->AddComponent<SphereCollider>(); break;
-        case PrimitiveType::Cube: o->AddComponent<BoxCollider>(); break;
+        case PrimitiveType::Sphere:
+            o->AddComponent<SphereCollider>();
+            break;
+        case PrimitiveType::Cube:
+            o->AddComponent<BoxCollider>();
+            break;
         case PrimitiveType::Plane:
-        case PrimitiveType::Quad: o->AddComponent<MeshCollider>()->sharedMesh = mesh; break;
+        case PrimitiveType::Quad:
+            o->AddComponent<MeshCollider>()->sharedMesh = mesh;
+            break;
     }
     return o;
 }

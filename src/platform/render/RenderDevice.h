@@ -37,7 +37,7 @@ struct DrawItem {
     const Renderer* renderer = nullptr;  // null for draws made by other modules (UI)
     const TextMesh* text = nullptr;      // 3D text laid out by the backend
     int renderQueue = 2000;
-    float distance = 0;                  // from the camera, for sorting
+    float distance = 0;  // from the camera, for sorting
 };
 
 struct RenderTargetDesc {

@@ -53,7 +53,8 @@ void RenderSystem::RaiseBeginCameraRendering(Camera& camera) {
     ScriptableRenderContext context{&Graphics::device()};
     Ref<Camera> cam(&camera);
     for (int id : ids) {
-        auto it = std::find_if(handlers_.begin(), handlers_.end(), [id](const Handler& h) { return h.id == id; });
+        auto it =
+            std::find_if(handlers_.begin(), handlers_.end(), [id](const Handler& h) { return h.id == id; });
         if (it == handlers_.end() || !cam) continue;
         auto fn = it->fn;  // the handler may remove itself
         Engine::Guard("begin-camera-rendering", &camera, [&] { fn(context, camera); });
@@ -62,7 +63,8 @@ void RenderSystem::RaiseBeginCameraRendering(Camera& camera) {
 
 void RenderSystem::RenderFrame() {
     auto cameras = Camera::allCameras();
-    std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](Camera* a, Camera* b) { return a->depth < b->depth; });
     std::vector<Ref<Camera>> order(cameras.begin(), cameras.end());
     for (auto& c : order)
         if (c && c->isActiveAndEnabled()) RenderCamera(*c);
@@ -72,7 +74,8 @@ void RenderSystem::RenderFrame() {
     if (!overlay.empty()) {
         ViewDraw view;
         view.cameraName = "Overlay";
-        view.projection = glm::ortho(0.0f, float(Screen::width()), 0.0f, float(Screen::height()), -1000.0f, 1000.0f);
+        view.projection =
+            glm::ortho(0.0f, float(Screen::width()), 0.0f, float(Screen::height()), -1000.0f, 1000.0f);
         view.targetWidth = Screen::width();
         view.targetHeight = Screen::height();
         view.viewport = {0, 0, Screen::width(), Screen::height()};
@@ -150,7 +153,8 @@ ViewDraw RenderSystem::BuildView(const Camera& camera) {
         const Bounds b = r->bounds();
         if (Outside(planes, b)) continue;
         mesh->PrepareForDraw();
-        const float distance = camera.orthographic ? glm::dot(b.center - eye, forward) : glm::length(b.center - eye);
+        const float distance =
+            camera.orthographic ? glm::dot(b.center - eye, forward) : glm::length(b.center - eye);
         const auto* text = r->GetComponent<TextMesh>();
         const auto materials = r->sharedMaterials();
         for (int i = 0; i < int(materials.size()); ++i) {

@@ -76,7 +76,8 @@ ARBOOK_REGISTER_ASSET_LOADER(RenderTexture, {".rendertexture.json"},
                              [](const AssetLoadContext& ctx) -> std::shared_ptr<RenderTexture> {
                                  const nlohmann::json j = ctx.ReadJson();
                                  auto size = [&](const char* key) {
-                                     if (!j.contains(key) || !j[key].is_number_integer() || j[key].get<int>() <= 0)
+                                     if (!j.contains(key) || !j[key].is_number_integer() ||
+                                         j[key].get<int>() <= 0)
                                          ctx.Fail("expected a positive integer", std::string("/") + key);
                                      return j[key].get<int>();
                                  };
@@ -87,9 +88,12 @@ ARBOOK_REGISTER_ASSET_LOADER(RenderTexture, {".rendertexture.json"},
                                  auto format = RenderTextureFormat::Default;
                                  if (j.contains("format")) {
                                      static const std::pair<const char*, RenderTextureFormat> names[] = {
-                                         {"ARGB32", RenderTextureFormat::ARGB32}, {"Depth", RenderTextureFormat::Depth},
-                                         {"ARGBHalf", RenderTextureFormat::ARGBHalf}, {"Default", RenderTextureFormat::Default},
-                                         {"R8", RenderTextureFormat::R8}, {"RGB565", RenderTextureFormat::RGB565}};
+                                         {"ARGB32", RenderTextureFormat::ARGB32},
+                                         {"Depth", RenderTextureFormat::Depth},
+                                         {"ARGBHalf", RenderTextureFormat::ARGBHalf},
+                                         {"Default", RenderTextureFormat::Default},
+                                         {"R8", RenderTextureFormat::R8},
+                                         {"RGB565", RenderTextureFormat::RGB565}};
                                      bool found = false;
                                      for (auto& [n, f] : names)
                                          if (j["format"] == n) format = f, found = true;

@@ -10,8 +10,8 @@ enum class RenderTextureFormat { ARGB32 = 0, Depth = 1, ARGBHalf = 2, Default = 
 
 class RenderTexture final : public Texture {
 public:
-    RenderTexture(int width, int height, int depth = 24, RenderTextureFormat format = RenderTextureFormat::Default,
-                  std::string name = {});
+    RenderTexture(int width, int height, int depth = 24,
+                  RenderTextureFormat format = RenderTextureFormat::Default, std::string name = {});
     ~RenderTexture() override;
 
     int width() const override { return width_; }

@@ -51,8 +51,9 @@ bool Renderer::HasOwnMaterial(int slot) const {
 Material* Renderer::Own(int slot) {
     if (HasOwnMaterial(slot)) return materials_[size_t(slot)].get();
     Material* shared = materials_[size_t(slot)].get();
-    std::unique_ptr<Material> copy = shared ? Material::Copy(*shared, shared->name() + " (Instance)")
-                                            : std::make_unique<Material>("Standard", "Default-Material (Instance)");
+    std::unique_ptr<Material> copy =
+        shared ? Material::Copy(*shared, shared->name() + " (Instance)")
+               : std::make_unique<Material>("Standard", "Default-Material (Instance)");
     materials_[size_t(slot)] = copy.get();
     owned_.push_back(std::move(copy));
     return owned_.back().get();

@@ -6,26 +6,38 @@ namespace arbook {
 
 namespace {
 
-ShaderProperty Col(std::string n, Vec4 v = Vec4(1)) { return {std::move(n), ShaderPropertyType::Color, v, ""}; }
+ShaderProperty Col(std::string n, Vec4 v = Vec4(1)) {
+    return {std::move(n), ShaderPropertyType::Color, v, ""};
+}
 ShaderProperty Tex(std::string n, std::string def = "white") {
     return {std::move(n), ShaderPropertyType::Texture, Vec4(0), std::move(def)};
 }
-ShaderProperty Flt(std::string n, float v) { return {std::move(n), ShaderPropertyType::Float, Vec4(v, 0, 0, 0), ""}; }
+ShaderProperty Flt(std::string n, float v) {
+    return {std::move(n), ShaderPropertyType::Float, Vec4(v, 0, 0, 0), ""};
+}
 
 std::vector<ShaderDesc> BuiltIns() {
     const int T = RenderQueue::Transparent;
     return {
-        {"Standard", {Col("_Color"), Tex("_MainTex"), Flt("_Glossiness", 0.5f), Flt("_Metallic", 0), Tex("_BumpMap", "bump"),
-                      Col("_EmissionColor", Vec4(0, 0, 0, 1)), Tex("_EmissionMap", "white"), Flt("_Mode", 0)}},
+        {"Standard",
+         {Col("_Color"), Tex("_MainTex"), Flt("_Glossiness", 0.5f), Flt("_Metallic", 0),
+          Tex("_BumpMap", "bump"), Col("_EmissionColor", Vec4(0, 0, 0, 1)), Tex("_EmissionMap", "white"),
+          Flt("_Mode", 0)}},
         {"Unlit/Texture", {Tex("_MainTex")}},
         {"Unlit/Color", {Col("_Color")}},
         {"Unlit/Transparent", {Tex("_MainTex")}, T},
         {"Universal Render Pipeline/Lit",
-         {Tex("_BaseMap"), Col("_BaseColor"), Tex("_MainTex"), Col("_Color"), Flt("_Smoothness", 0.5f), Flt("_Metallic", 0),
-          Tex("_BumpMap", "bump"), Col("_EmissionColor", Vec4(0, 0, 0, 1)), Flt("_Surface", 0)},
-         RenderQueue::Geometry, "_BaseColor", "_BaseMap"},
-        {"Universal Render Pipeline/Unlit", {Tex("_BaseMap"), Col("_BaseColor"), Tex("_MainTex"), Col("_Color"), Flt("_Surface", 0)},
-         RenderQueue::Geometry, "_BaseColor", "_BaseMap"},
+         {Tex("_BaseMap"), Col("_BaseColor"), Tex("_MainTex"), Col("_Color"), Flt("_Smoothness", 0.5f),
+          Flt("_Metallic", 0), Tex("_BumpMap", "bump"), Col("_EmissionColor", Vec4(0, 0, 0, 1)),
+          Flt("_Surface", 0)},
+         RenderQueue::Geometry,
+         "_BaseColor",
+         "_BaseMap"},
+        {"Universal Render Pipeline/Unlit",
+         {Tex("_BaseMap"), Col("_BaseColor"), Tex("_MainTex"), Col("_Color"), Flt("_Surface", 0)},
+         RenderQueue::Geometry,
+         "_BaseColor",
+         "_BaseMap"},
         {"UI/Default", {Tex("_MainTex"), Col("_Color")}, T},
         {"Sprites/Default", {Tex("_MainTex"), Col("_Color")}, T},
         {"GUI/Text Shader", {Tex("_MainTex"), Col("_Color")}, T},

@@ -18,7 +18,7 @@ enum class ShaderPropertyType { Color, Vector, Float, Range, Int, Texture };
 struct ShaderProperty {
     std::string name;
     ShaderPropertyType type = ShaderPropertyType::Float;
-    Vec4 defaultValue{0};  // colour or vector; x for float and int
+    Vec4 defaultValue{0};                  // colour or vector; x for float and int
     std::string defaultTexture = "white";  // "white", "black", "grey", "bump" or ""
 };
 

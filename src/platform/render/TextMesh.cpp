@@ -86,7 +86,8 @@ Mesh* TextMesh::layoutMesh() const {
             if (ch == ' ' || ch == '\t') continue;
             const float x = x0 + adv * float(i);
             const int base = int(v.size());
-            v.insert(v.end(), {Vec3(x, yTop - h, 0), Vec3(x, yTop, 0), Vec3(x + adv, yTop, 0), Vec3(x + adv, yTop - h, 0)});
+            v.insert(v.end(), {Vec3(x, yTop - h, 0), Vec3(x, yTop, 0), Vec3(x + adv, yTop, 0),
+                               Vec3(x + adv, yTop - h, 0)});
             const float u = float(ch % 16) / 16.0f, w = float(15 - ch / 16 % 16) / 16.0f, d = 1.0f / 16.0f;
             uv.insert(uv.end(), {Vec2(u, w), Vec2(u, w + d), Vec2(u + d, w + d), Vec2(u + d, w)});
             c.insert(c.end(), 4, color_);

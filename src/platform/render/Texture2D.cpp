@@ -47,7 +47,9 @@ std::vector<Color> Texture2D::GetPixels() const {
 
 void Texture2D::SetPixels(const std::vector<Color>& colors) {
     if (colors.size() != pixels_.size()) {
-        Log::Error("Texture2D.SetPixels: size of data to be filled was larger than the size of data the texture holds");
+        Log::Error(
+            "Texture2D.SetPixels: size of data to be filled was larger than the size of data the texture "
+            "holds");
         return;
     }
     for (size_t i = 0; i < colors.size(); ++i) pixels_[i] = ToColor32(colors[i]);
@@ -55,7 +57,9 @@ void Texture2D::SetPixels(const std::vector<Color>& colors) {
 
 void Texture2D::SetPixels32(const std::vector<Color32>& colors) {
     if (colors.size() != pixels_.size()) {
-        Log::Error("Texture2D.SetPixels32: size of data to be filled was larger than the size of data the texture holds");
+        Log::Error(
+            "Texture2D.SetPixels32: size of data to be filled was larger than the size of data the texture "
+            "holds");
         return;
     }
     pixels_ = colors;
@@ -77,7 +81,8 @@ void Texture2D::ReadPixels(const Rect& source, int destX, int destY, bool) {
         if (!active->IsCreated()) active->Create();
         target = active->gpuHandle();
     }
-    const RectInt r{int(std::floor(source.x)), int(std::floor(source.y)), int(source.width), int(source.height)};
+    const RectInt r{int(std::floor(source.x)), int(std::floor(source.y)), int(source.width),
+                    int(source.height)};
     std::vector<uint8_t> rgba;
     if (!Graphics::device().ReadPixels(target, Screen::width(), Screen::height(), r, rgba)) {
         Log::Error("Trying to read pixel out of bounds");

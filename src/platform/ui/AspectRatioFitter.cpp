@@ -33,9 +33,14 @@ void AspectRatioFitter::Apply() {
     auto* rt = GetComponent<RectTransform>();
     if (!rt) return;
     switch (mode_) {
-        case AspectMode::None: return;
-        case AspectMode::WidthControlsHeight: rt->SetSizeWithCurrentAnchors(1, rt->rect().width / ratio_); return;
-        case AspectMode::HeightControlsWidth: rt->SetSizeWithCurrentAnchors(0, rt->rect().height * ratio_); return;
+        case AspectMode::None:
+            return;
+        case AspectMode::WidthControlsHeight:
+            rt->SetSizeWithCurrentAnchors(1, rt->rect().width / ratio_);
+            return;
+        case AspectMode::HeightControlsWidth:
+            rt->SetSizeWithCurrentAnchors(0, rt->rect().height * ratio_);
+            return;
         case AspectMode::FitInParent:
         case AspectMode::EnvelopeParent: {
             RectTransform* parent = rt->parentRect();

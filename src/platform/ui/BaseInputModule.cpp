@@ -1,8 +1,8 @@
 #include "platform/ui/BaseInputModule.h"
 
-#include "platform/content/TypeRegistry.h"
 #include <algorithm>
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/ExecuteEvents.h"
@@ -42,7 +42,9 @@ void BaseInputModule::HandlePointerExitAndEnter(PointerEventData& pointer, Scene
     if (!newEnterTarget || !pointer.pointerEnter) {
         auto hovered = pointer.hovered;
         for (auto& h : hovered)
-            if (h) ExecuteEvents::Execute<IPointerExitHandler>(h.get(), pointer, ExecuteEvents::pointerExitHandler);
+            if (h)
+                ExecuteEvents::Execute<IPointerExitHandler>(h.get(), pointer,
+                                                            ExecuteEvents::pointerExitHandler);
         pointer.hovered.clear();
         if (!newEnterTarget) {
             pointer.pointerEnter.reset();

@@ -1,8 +1,8 @@
 #include "platform/ui/BaseRaycaster.h"
 
-#include "platform/content/TypeRegistry.h"
 #include <algorithm>
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Engine.h"
 
 namespace arbook {

@@ -1,8 +1,8 @@
 #include "platform/ui/Canvas.h"
 
-#include "platform/content/TypeRegistry.h"
 #include <cmath>
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Screen.h"
@@ -55,16 +55,20 @@ Canvas* Canvas::rootCanvas() const {
 
 RenderMode Canvas::effectiveRenderMode() const {
     const Canvas* root = rootCanvas();
-    if (root->renderMode == RenderMode::ScreenSpaceCamera && !root->worldCamera) return RenderMode::ScreenSpaceOverlay;
+    if (root->renderMode == RenderMode::ScreenSpaceCamera && !root->worldCamera)
+        return RenderMode::ScreenSpaceOverlay;
     return root->renderMode;
 }
 
 Camera* Canvas::eventCamera() const {
     const Canvas* root = rootCanvas();
     switch (effectiveRenderMode()) {
-        case RenderMode::ScreenSpaceOverlay: return nullptr;
-        case RenderMode::ScreenSpaceCamera: return root->worldCamera.get();
-        case RenderMode::WorldSpace: return root->worldCamera ? root->worldCamera.get() : Camera::main();
+        case RenderMode::ScreenSpaceOverlay:
+            return nullptr;
+        case RenderMode::ScreenSpaceCamera:
+            return root->worldCamera.get();
+        case RenderMode::WorldSpace:
+            return root->worldCamera ? root->worldCamera.get() : Camera::main();
     }
     return nullptr;
 }
@@ -82,14 +86,16 @@ int Canvas::renderOrder() const {
 
 float CanvasScaler::ComputeScaleFactor() const {
     switch (uiScaleMode) {
-        case ScaleMode::ConstantPixelSize: return scaleFactor;
+        case ScaleMode::ConstantPixelSize:
+            return scaleFactor;
         case ScaleMode::ScaleWithScreenSize: {
             if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
             const float lw = std::log2(float(Screen::width()) / referenceResolution.x);
             const float lh = std::log2(float(Screen::height()) / referenceResolution.y);
             return std::exp2(lw + (lh - lw) * Mathf::Clamp01(matchWidthOrHeight));
         }
-        case ScaleMode::ConstantPhysicalSize: return Screen::dpi() / (referenceDpi > 0 ? referenceDpi : 96);
+        case ScaleMode::ConstantPhysicalSize:
+            return Screen::dpi() / (referenceDpi > 0 ? referenceDpi : 96);
     }
     return 1;
 }
@@ -124,8 +130,9 @@ void Canvas::UpdateLayout() {
         const Rect px = cam->pixelRect();
         rt->drivenSize_ = rt->sizeDelta_ = px.size() / scale;
         const float d = planeDistance;
-        const float worldHeight = cam->orthographic ? 2 * cam->orthographicSize
-                                                    : 2 * d * std::tan(cam->fieldOfView * 0.5f * Mathf::Deg2Rad);
+        const float worldHeight = cam->orthographic
+                                      ? 2 * cam->orthographicSize
+                                      : 2 * d * std::tan(cam->fieldOfView * 0.5f * Mathf::Deg2Rad);
         const float unit = px.height > 0 ? worldHeight / (px.height / scale) : 1;
         t->set_position(cam->transform()->position() + cam->transform()->forward() * d);
         t->set_rotation(cam->transform()->rotation());

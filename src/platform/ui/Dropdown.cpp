@@ -1,8 +1,8 @@
 #include "platform/ui/Dropdown.h"
 
-#include "platform/content/TypeRegistry.h"
 #include <algorithm>
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/ui/PointerEventData.h"
 
 namespace arbook {
@@ -35,7 +35,8 @@ void Dropdown::Set(int v, bool notify) {
 }
 
 void Dropdown::RefreshShownValue() {
-    const OptionData* o = options.empty() ? nullptr : &options[size_t(std::clamp(value_, 0, int(options.size()) - 1))];
+    const OptionData* o =
+        options.empty() ? nullptr : &options[size_t(std::clamp(value_, 0, int(options.size()) - 1))];
     if (captionText) captionText->set_text(o ? o->text : std::string());
     if (captionImage) {
         captionImage->sprite = o ? o->image : Ref<Sprite>();

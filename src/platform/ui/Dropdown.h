@@ -18,7 +18,10 @@ struct OptionData {
     Ref<Sprite> image;
 };
 
-class Dropdown final : public Selectable, public IPointerClickHandler, public ISubmitHandler, public ICancelHandler {
+class Dropdown final : public Selectable,
+                       public IPointerClickHandler,
+                       public ISubmitHandler,
+                       public ICancelHandler {
 public:
     Ref<Text> captionText;
     Ref<Image> captionImage;

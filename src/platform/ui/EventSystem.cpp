@@ -1,8 +1,8 @@
 #include "platform/ui/EventSystem.h"
 
-#include "platform/content/TypeRegistry.h"
 #include <algorithm>
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"

@@ -1,8 +1,8 @@
 #include "platform/ui/Graphic.h"
 
-#include "platform/content/TypeRegistry.h"
 #include <functional>
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/render/Texture2D.h"
@@ -59,7 +59,8 @@ int Graphic::depth() const {
     return found;
 }
 
-void Graphic::CrossFadeColor(const Color& target, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB) {
+void Graphic::CrossFadeColor(const Color& target, float duration, bool ignoreTimeScale, bool useAlpha,
+                             bool useRGB) {
     Color to = tint_;
     if (useRGB) to = Color(target.x, target.y, target.z, to.w);
     if (useAlpha) to.w = target.w;

@@ -57,7 +57,8 @@ public:
 
     // Controls tint the element through these; a duration of 0 (or less) applies at once, else
     // the tint moves there over `duration` seconds.
-    void CrossFadeColor(const Color& target, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB = true);
+    void CrossFadeColor(const Color& target, float duration, bool ignoreTimeScale, bool useAlpha,
+                        bool useRGB = true);
     void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
     Color tintColor() const { return tint_; }
     // color × tint × canvas-group alpha.

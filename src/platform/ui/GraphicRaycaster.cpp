@@ -1,9 +1,9 @@
 #include "platform/ui/GraphicRaycaster.h"
 
-#include "platform/content/TypeRegistry.h"
 #include <algorithm>
 #include <limits>
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Transform.h"
@@ -39,7 +39,8 @@ int GraphicRaycaster::sortOrderPriority() const {
 
 int GraphicRaycaster::renderOrderPriority() const {
     Canvas* c = canvas();
-    return c && c->effectiveRenderMode() == RenderMode::ScreenSpaceOverlay ? c->rootCanvas()->renderOrder() : INT_MIN;
+    return c && c->effectiveRenderMode() == RenderMode::ScreenSpaceOverlay ? c->rootCanvas()->renderOrder()
+                                                                           : INT_MIN;
 }
 
 BaseRaycaster* GraphicRaycaster::rootRaycaster() {
@@ -68,7 +69,8 @@ void GraphicRaycaster::Raycast(const PointerEventData& eventData, std::vector<Ra
     const Ray ray = RectTransformUtility::ScreenPointToRay(cam, pos);
     if (cam && blockingObjects == BlockingObjects::ThreeD) {
         RaycastHit hit;
-        if (Physics::Raycast(ray, hit, cam->farClipPlane - cam->nearClipPlane, blockingMask)) hitDistance = hit.distance;
+        if (Physics::Raycast(ray, hit, cam->farClipPlane - cam->nearClipPlane, blockingMask))
+            hitDistance = hit.distance;
     }
 
     // Graphics of this canvas (not of nested canvases), topmost first.
@@ -87,7 +89,8 @@ void GraphicRaycaster::Raycast(const PointerEventData& eventData, std::vector<Ra
         if (!g->Raycast(pos, cam)) continue;
         found.push_back({g, depth});
     }
-    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.depth > b.depth; });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Found& a, const Found& b) { return a.depth > b.depth; });
 
     const bool overlay = !cam || c->effectiveRenderMode() == RenderMode::ScreenSpaceOverlay;
     for (auto& f : found) {

@@ -1,20 +1,24 @@
 #include "platform/ui/Image.h"
 
-#include "platform/content/TypeRegistry.h"
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/render/Texture2D.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/RectTransformUtility.h"
 
 namespace arbook {
 
-ARBOOK_REGISTER_ENUM(ImageType, {{"Simple", ImageType::Simple}, {"Sliced", ImageType::Sliced},
-                                 {"Tiled", ImageType::Tiled}, {"Filled", ImageType::Filled}});
-ARBOOK_REGISTER_ENUM(FillMethod, {{"Horizontal", FillMethod::Horizontal}, {"Vertical", FillMethod::Vertical},
-                                  {"Radial90", FillMethod::Radial90}, {"Radial180", FillMethod::Radial180},
+ARBOOK_REGISTER_ENUM(ImageType, {{"Simple", ImageType::Simple},
+                                 {"Sliced", ImageType::Sliced},
+                                 {"Tiled", ImageType::Tiled},
+                                 {"Filled", ImageType::Filled}});
+ARBOOK_REGISTER_ENUM(FillMethod, {{"Horizontal", FillMethod::Horizontal},
+                                  {"Vertical", FillMethod::Vertical},
+                                  {"Radial90", FillMethod::Radial90},
+                                  {"Radial180", FillMethod::Radial180},
                                   {"Radial360", FillMethod::Radial360}});
 
 ARBOOK_REGISTER_COMPONENT(Image, [](auto& t) {
@@ -64,13 +68,15 @@ bool Image::IsRaycastLocationValid(Vec2 screenPoint, const Camera* eventCamera) 
     auto* tex = sprite ? dynamic_cast<Texture2D*>(sprite->texture.get()) : nullptr;
     if (!tex) return true;
     Vec2 local;
-    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(rectTransform(), screenPoint, eventCamera, local))
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(rectTransform(), screenPoint, eventCamera,
+                                                                  local))
         return false;
     const Rect r = DrawingRect();
     if (r.width <= 0 || r.height <= 0) return false;
     const Vec2 n = (local - r.position()) / r.size();
     const Rect s = sprite->rect;
-    return tex->GetPixel(int(s.x + n.x * s.width), int(s.y + n.y * s.height)).w >= alphaHitTestMinimumThreshold;
+    return tex->GetPixel(int(s.x + n.x * s.width), int(s.y + n.y * s.height)).w >=
+           alphaHitTestMinimumThreshold;
 }
 
 void Image::PopulateMesh(UIGeometry& out) const {
@@ -119,13 +125,15 @@ RadialLayout Layout(FillMethod method, int origin, bool clockwise) {
     float sweep = 360;
     switch (method) {
         case FillMethod::Radial90: {
-            static const Entry t[4] = {{{0, 0}, 0, 90}, {{0, 1}, 270, 360}, {{1, 1}, 180, 270}, {{1, 0}, 90, 180}};
+            static const Entry t[4] = {
+                {{0, 0}, 0, 90}, {{0, 1}, 270, 360}, {{1, 1}, 180, 270}, {{1, 0}, 90, 180}};
             e = t[origin & 3];
             sweep = 90;
             break;
         }
         case FillMethod::Radial180: {
-            static const Entry t[4] = {{{0.5f, 0}, 0, 180}, {{0, 0.5f}, 270, 450}, {{0.5f, 1}, 180, 360}, {{1, 0.5f}, 90, 270}};
+            static const Entry t[4] = {
+                {{0.5f, 0}, 0, 180}, {{0, 0.5f}, 270, 450}, {{0.5f, 1}, 180, 360}, {{1, 0.5f}, 90, 270}};
             e = t[origin & 3];
             sweep = 180;
             break;
@@ -173,9 +181,8 @@ void Image::PopulateRadial(UIGeometry& out, const Rect& r, const Rect& uv) const
             if (deg + k > lo + 1e-4f && deg + k < hi - 1e-4f) angles.push_back(deg + k);
     }
     angles.push_back(end);
-    std::sort(angles.begin() + 1, angles.end() - 1, [&](float a, float b) {
-        return L.sweepDegrees < 0 ? a > b : a < b;
-    });
+    std::sort(angles.begin() + 1, angles.end() - 1,
+              [&](float a, float b) { return L.sweepDegrees < 0 ? a > b : a < b; });
 
     const Color col = drawColor();
     auto vertex = [&](Vec2 n) {

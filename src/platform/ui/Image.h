@@ -11,11 +11,21 @@ namespace arbook {
 enum class ImageType { Simple, Sliced, Tiled, Filled };
 enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
 // fillOrigin values per method.
-namespace OriginHorizontal { constexpr int Left = 0, Right = 1; }
-namespace OriginVertical { constexpr int Bottom = 0, Top = 1; }
-namespace Origin90 { constexpr int BottomLeft = 0, TopLeft = 1, TopRight = 2, BottomRight = 3; }
-namespace Origin180 { constexpr int Bottom = 0, Left = 1, Top = 2, Right = 3; }
-namespace Origin360 { constexpr int Bottom = 0, Right = 1, Top = 2, Left = 3; }
+namespace OriginHorizontal {
+constexpr int Left = 0, Right = 1;
+}
+namespace OriginVertical {
+constexpr int Bottom = 0, Top = 1;
+}
+namespace Origin90 {
+constexpr int BottomLeft = 0, TopLeft = 1, TopRight = 2, BottomRight = 3;
+}
+namespace Origin180 {
+constexpr int Bottom = 0, Left = 1, Top = 2, Right = 3;
+}
+namespace Origin360 {
+constexpr int Bottom = 0, Right = 1, Top = 2, Left = 3;
+}
 
 class Image final : public Graphic {
 public:

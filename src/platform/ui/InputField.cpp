@@ -1,15 +1,18 @@
 #include "platform/ui/InputField.h"
 
-#include "platform/content/TypeRegistry.h"
 #include <cctype>
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/ui/PointerEventData.h"
 
 namespace arbook {
 
-ARBOOK_REGISTER_ENUM(ContentType, {{"Standard", ContentType::Standard}, {"IntegerNumber", ContentType::IntegerNumber},
-                                   {"DecimalNumber", ContentType::DecimalNumber}, {"Alphanumeric", ContentType::Alphanumeric},
-                                   {"EmailAddress", ContentType::EmailAddress}, {"Password", ContentType::Password},
+ARBOOK_REGISTER_ENUM(ContentType, {{"Standard", ContentType::Standard},
+                                   {"IntegerNumber", ContentType::IntegerNumber},
+                                   {"DecimalNumber", ContentType::DecimalNumber},
+                                   {"Alphanumeric", ContentType::Alphanumeric},
+                                   {"EmailAddress", ContentType::EmailAddress},
+                                   {"Password", ContentType::Password},
                                    {"Pin", ContentType::Pin}});
 
 ARBOOK_REGISTER_COMPONENT(InputField, [](auto& t) {
@@ -30,13 +33,19 @@ namespace {
 bool Accepts(ContentType type, const std::string& sofar, char c) {
     const unsigned char u = static_cast<unsigned char>(c);
     switch (type) {
-        case ContentType::IntegerNumber: return std::isdigit(u) || (c == '-' && sofar.empty());
+        case ContentType::IntegerNumber:
+            return std::isdigit(u) || (c == '-' && sofar.empty());
         case ContentType::DecimalNumber:
-            return std::isdigit(u) || (c == '-' && sofar.empty()) || (c == '.' && sofar.find('.') == std::string::npos);
-        case ContentType::Pin: return std::isdigit(u);
-        case ContentType::Alphanumeric: return std::isalnum(u);
-        case ContentType::EmailAddress: return std::isgraph(u) && c != '\n';
-        default: return c != '\n' && c != '\r';
+            return std::isdigit(u) || (c == '-' && sofar.empty()) ||
+                   (c == '.' && sofar.find('.') == std::string::npos);
+        case ContentType::Pin:
+            return std::isdigit(u);
+        case ContentType::Alphanumeric:
+            return std::isalnum(u);
+        case ContentType::EmailAddress:
+            return std::isgraph(u) && c != '\n';
+        default:
+            return c != '\n' && c != '\r';
     }
 }
 }  // namespace

@@ -14,7 +14,10 @@ namespace arbook {
 
 enum class ContentType { Standard, IntegerNumber, DecimalNumber, Alphanumeric, EmailAddress, Password, Pin };
 
-class InputField final : public Selectable, public IPointerClickHandler, public ISubmitHandler, public IUpdateSelectedHandler {
+class InputField final : public Selectable,
+                         public IPointerClickHandler,
+                         public ISubmitHandler,
+                         public IUpdateSelectedHandler {
 public:
     Ref<Text> textComponent;
     Ref<Graphic> placeholder;

@@ -53,14 +53,17 @@ void PointerInputModule::ProcessDrag(PointerEventData& pointer) {
     if (!pointer.IsPointerMoving() || !pointer.pointerDrag) return;
     EventSystem* es = eventSystem();
     const float threshold = es ? float(es->pixelDragThreshold) : 10.0f;
-    if (!pointer.dragging && ShouldStartDrag(pointer.pressPosition, pointer.position, threshold, pointer.useDragThreshold)) {
-        ExecuteEvents::Execute<IBeginDragHandler>(pointer.pointerDrag.get(), pointer, ExecuteEvents::beginDragHandler);
+    if (!pointer.dragging &&
+        ShouldStartDrag(pointer.pressPosition, pointer.position, threshold, pointer.useDragThreshold)) {
+        ExecuteEvents::Execute<IBeginDragHandler>(pointer.pointerDrag.get(), pointer,
+                                                  ExecuteEvents::beginDragHandler);
         pointer.dragging = true;
     }
     if (!pointer.dragging) return;
     // Dragging cancels the press of anything that is not the dragged object.
     if (pointer.pointerPress() != pointer.pointerDrag.get()) {
-        ExecuteEvents::Execute<IPointerUpHandler>(pointer.pointerPress(), pointer, ExecuteEvents::pointerUpHandler);
+        ExecuteEvents::Execute<IPointerUpHandler>(pointer.pointerPress(), pointer,
+                                                  ExecuteEvents::pointerUpHandler);
         pointer.eligibleForClick = false;
         pointer.set_pointerPress(nullptr);
         pointer.rawPointerPress.reset();

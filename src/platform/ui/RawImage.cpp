@@ -20,7 +20,8 @@ void RawImage::PopulateMesh(UIGeometry& out) const {
     auto* rt = rectTransform();
     if (!rt) return;
     const Rect r = rt->rect();
-    AddQuad(out, r.position(), Vec2(r.xMax(), r.yMax()), uvRect.position(), Vec2(uvRect.xMax(), uvRect.yMax()));
+    AddQuad(out, r.position(), Vec2(r.xMax(), r.yMax()), uvRect.position(),
+            Vec2(uvRect.xMax(), uvRect.yMax()));
 }
 
 }  // namespace arbook

@@ -1,8 +1,8 @@
 #include "platform/ui/RectTransform.h"
 
-#include "platform/content/TypeRegistry.h"
 #include <vector>
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 
@@ -56,7 +56,8 @@ void RectTransform::ChangeKeepingLayout(const std::function<void()>& change) {
     std::vector<std::pair<RectTransform*, Vec2>> kept;
     sceneObject()->Visit([&](SceneObject& o) {
         // An element without a parent rectangle is placed by its Transform (or its canvas) alone.
-        if (auto* rt = o.GetComponent<RectTransform>(); rt && rt->parentRect()) kept.emplace_back(rt, rt->anchoredPosition());
+        if (auto* rt = o.GetComponent<RectTransform>(); rt && rt->parentRect())
+            kept.emplace_back(rt, rt->anchoredPosition());
     });
     change();
     for (auto& [rt, ap] : kept) rt->set_anchoredPosition(ap);

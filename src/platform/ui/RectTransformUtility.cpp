@@ -13,8 +13,8 @@ Ray RectTransformUtility::ScreenPointToRay(const Camera* cam, Vec2 p) {
     return Ray(Vec3(p, -100), Vec3(0, 0, 1));
 }
 
-bool RectTransformUtility::ScreenPointToWorldPointInRectangle(const RectTransform* rect, Vec2 p, const Camera* cam,
-                                                             Vec3& world) {
+bool RectTransformUtility::ScreenPointToWorldPointInRectangle(const RectTransform* rect, Vec2 p,
+                                                              const Camera* cam, Vec3& world) {
     if (!rect) return false;
     const Ray ray = ScreenPointToRay(cam, p);
     const Vec3 normal = rect->transform()->rotation() * Vec3(0, 0, -1);
@@ -27,15 +27,16 @@ bool RectTransformUtility::ScreenPointToWorldPointInRectangle(const RectTransfor
     return true;
 }
 
-bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform* rect, Vec2 p, const Camera* cam,
-                                                             Vec2& local) {
+bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform* rect, Vec2 p,
+                                                              const Camera* cam, Vec2& local) {
     Vec3 world;
     if (!ScreenPointToWorldPointInRectangle(rect, p, cam, world)) return false;
     local = Vec2(rect->transform()->InverseTransformPoint(world));
     return true;
 }
 
-bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform* rect, Vec2 p, const Camera* cam) {
+bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform* rect, Vec2 p,
+                                                        const Camera* cam) {
     Vec2 local;
     if (!ScreenPointToLocalPointInRectangle(rect, p, cam, local)) return false;
     // Inclusive on every edge, so adjoining elements leave no gap.

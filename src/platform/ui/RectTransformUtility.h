@@ -14,8 +14,10 @@ class RectTransformUtility {
 public:
     static Ray ScreenPointToRay(const Camera* cam, Vec2 screenPoint);
     // Where the screen point's ray meets the rectangle's plane; false when parallel or behind.
-    static bool ScreenPointToWorldPointInRectangle(const RectTransform* rect, Vec2 screenPoint, const Camera* cam, Vec3& world);
-    static bool ScreenPointToLocalPointInRectangle(const RectTransform* rect, Vec2 screenPoint, const Camera* cam, Vec2& local);
+    static bool ScreenPointToWorldPointInRectangle(const RectTransform* rect, Vec2 screenPoint,
+                                                   const Camera* cam, Vec3& world);
+    static bool ScreenPointToLocalPointInRectangle(const RectTransform* rect, Vec2 screenPoint,
+                                                   const Camera* cam, Vec2& local);
     static bool RectangleContainsScreenPoint(const RectTransform* rect, Vec2 screenPoint, const Camera* cam);
     static Vec2 WorldToScreenPoint(const Camera* cam, const Vec3& world);
 };

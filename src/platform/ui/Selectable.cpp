@@ -7,8 +7,10 @@
 
 namespace arbook {
 
-ARBOOK_REGISTER_ENUM(SelectableTransition, {{"None", SelectableTransition::None}, {"ColorTint", SelectableTransition::ColorTint}});
-ARBOOK_REGISTER_ENUM(NavigationMode, {{"None", NavigationMode::None}, {"Automatic", NavigationMode::Automatic}});
+ARBOOK_REGISTER_ENUM(SelectableTransition,
+                     {{"None", SelectableTransition::None}, {"ColorTint", SelectableTransition::ColorTint}});
+ARBOOK_REGISTER_ENUM(NavigationMode,
+                     {{"None", NavigationMode::None}, {"Automatic", NavigationMode::Automatic}});
 ARBOOK_REGISTER_RECORD(ColorBlock, [](auto& t) {
     t.Field("normalColor", &ColorBlock::normalColor);
     t.Field("highlightedColor", &ColorBlock::highlightedColor);
@@ -61,11 +63,21 @@ void Selectable::EvaluateAndTransition(bool instant) {
     if (transition != SelectableTransition::ColorTint || !targetGraphic || !isActiveAndEnabled()) return;
     Color c = colors.normalColor;
     switch (currentSelectionState()) {
-        case SelectionState::Normal: c = colors.normalColor; break;
-        case SelectionState::Highlighted: c = colors.highlightedColor; break;
-        case SelectionState::Pressed: c = colors.pressedColor; break;
-        case SelectionState::Selected: c = colors.selectedColor; break;
-        case SelectionState::Disabled: c = colors.disabledColor; break;
+        case SelectionState::Normal:
+            c = colors.normalColor;
+            break;
+        case SelectionState::Highlighted:
+            c = colors.highlightedColor;
+            break;
+        case SelectionState::Pressed:
+            c = colors.pressedColor;
+            break;
+        case SelectionState::Selected:
+            c = colors.selectedColor;
+            break;
+        case SelectionState::Disabled:
+            c = colors.disabledColor;
+            break;
     }
     targetGraphic->CrossFadeColor(c * colors.colorMultiplier, instant ? 0 : colors.fadeDuration, true, true);
 }
@@ -110,7 +122,8 @@ void Selectable::Awake() {
 }
 
 void Selectable::OnEnable() {
-    if (auto* es = EventSystem::current(); es && es->currentSelectedGameObject() == sceneObject()) hasSelection_ = true;
+    if (auto* es = EventSystem::current(); es && es->currentSelectedGameObject() == sceneObject())
+        hasSelection_ = true;
     EvaluateAndTransition(true);
 }
 

@@ -1,8 +1,8 @@
 #include "platform/ui/Slider.h"
 
-#include "platform/content/TypeRegistry.h"
 #include <cmath>
 
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PointerEventData.h"
@@ -10,8 +10,10 @@
 
 namespace arbook {
 
-ARBOOK_REGISTER_ENUM(SliderDirection, {{"LeftToRight", SliderDirection::LeftToRight}, {"RightToLeft", SliderDirection::RightToLeft},
-                                       {"BottomToTop", SliderDirection::BottomToTop}, {"TopToBottom", SliderDirection::TopToBottom}});
+ARBOOK_REGISTER_ENUM(SliderDirection, {{"LeftToRight", SliderDirection::LeftToRight},
+                                       {"RightToLeft", SliderDirection::RightToLeft},
+                                       {"BottomToTop", SliderDirection::BottomToTop},
+                                       {"TopToBottom", SliderDirection::TopToBottom}});
 
 ARBOOK_REGISTER_COMPONENT(Slider, [](auto& t) {
     t.template Base<Selectable>();
@@ -96,7 +98,8 @@ void Slider::UpdateDrag(const PointerEventData& e) {
     if (!area) return;
     Canvas* canvas = sceneObject()->GetComponentInParent<Canvas>(true);
     Vec2 local;
-    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(area, e.position, canvas ? canvas->eventCamera() : nullptr, local))
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(
+            area, e.position, canvas ? canvas->eventCamera() : nullptr, local))
         return;
     const Rect r = area->rect();
     const int a = axis();

@@ -3,10 +3,14 @@
 #include "platform/content/TypeRegistry.h"
 namespace arbook {
 
-ARBOOK_REGISTER_ENUM(FontStyle, {{"Normal", FontStyle::Normal}, {"Bold", FontStyle::Bold},
-                                 {"Italic", FontStyle::Italic}, {"BoldAndItalic", FontStyle::BoldAndItalic}});
-ARBOOK_REGISTER_ENUM(HorizontalWrapMode, {{"Wrap", HorizontalWrapMode::Wrap}, {"Overflow", HorizontalWrapMode::Overflow}});
-ARBOOK_REGISTER_ENUM(VerticalWrapMode, {{"Truncate", VerticalWrapMode::Truncate}, {"Overflow", VerticalWrapMode::Overflow}});
+ARBOOK_REGISTER_ENUM(FontStyle, {{"Normal", FontStyle::Normal},
+                                 {"Bold", FontStyle::Bold},
+                                 {"Italic", FontStyle::Italic},
+                                 {"BoldAndItalic", FontStyle::BoldAndItalic}});
+ARBOOK_REGISTER_ENUM(HorizontalWrapMode,
+                     {{"Wrap", HorizontalWrapMode::Wrap}, {"Overflow", HorizontalWrapMode::Overflow}});
+ARBOOK_REGISTER_ENUM(VerticalWrapMode,
+                     {{"Truncate", VerticalWrapMode::Truncate}, {"Overflow", VerticalWrapMode::Overflow}});
 
 ARBOOK_REGISTER_COMPONENT(Text, [](auto& t) {
     t.template Base<Graphic>();

@@ -17,11 +17,13 @@ bool TouchInputModule::ShouldActivateModule() const {
     if (!BaseInputModule::ShouldActivateModule()) return false;
     if (forceModuleActive) return true;
     for (auto& t : Input::touches())
-        if (t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved || t.phase == TouchPhase::Stationary) return true;
+        if (t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved || t.phase == TouchPhase::Stationary)
+            return true;
     return false;
 }
 
-PointerEventData& TouchInputModule::GetTouchPointerEventData(const Touch& touch, bool& pressed, bool& released) {
+PointerEventData& TouchInputModule::GetTouchPointerEventData(const Touch& touch, bool& pressed,
+                                                             bool& released) {
     PointerEventData* data = nullptr;
     const bool created = GetPointerData(touch.fingerId, data, true);
     data->Reset();
@@ -53,7 +55,8 @@ void TouchInputModule::ProcessTouchPress(PointerEventData& p, bool pressed, bool
         DeselectIfSelectionChanged(over, p);
         if (p.pointerEnter.get() != over) HandlePointerExitAndEnter(p, over);
 
-        SceneObject* newPressed = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(over, p, ExecuteEvents::pointerDownHandler);
+        SceneObject* newPressed =
+            ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(over, p, ExecuteEvents::pointerDownHandler);
         SceneObject* newClick = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
         if (!newPressed) newPressed = newClick;
         const float now = Time::unscaledTime();
@@ -68,13 +71,15 @@ void TouchInputModule::ProcessTouchPress(PointerEventData& p, bool pressed, bool
         p.clickTime = now;
         p.pointerDrag = ExecuteEvents::GetEventHandler<IDragHandler>(over);
         if (p.pointerDrag)
-            ExecuteEvents::Execute<IInitializePotentialDragHandler>(p.pointerDrag.get(), p, ExecuteEvents::initializePotentialDrag);
+            ExecuteEvents::Execute<IInitializePotentialDragHandler>(p.pointerDrag.get(), p,
+                                                                    ExecuteEvents::initializePotentialDrag);
     }
     if (released) {
         ExecuteEvents::Execute<IPointerUpHandler>(p.pointerPress(), p, ExecuteEvents::pointerUpHandler);
         SceneObject* clickHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
         if (p.pointerPress() && p.pointerPress() == clickHandler && p.eligibleForClick)
-            ExecuteEvents::Execute<IPointerClickHandler>(p.pointerPress(), p, ExecuteEvents::pointerClickHandler);
+            ExecuteEvents::Execute<IPointerClickHandler>(p.pointerPress(), p,
+                                                         ExecuteEvents::pointerClickHandler);
         else if (p.pointerDrag && p.dragging)
             ExecuteEvents::ExecuteHierarchy<IDropHandler>(over, p, ExecuteEvents::dropHandler);
         p.eligibleForClick = false;

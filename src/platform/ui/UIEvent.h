@@ -40,8 +40,12 @@ private:
 
 template <class... T>
 struct FieldCodec<UIEvent<T...>> {
-    static void Read(const Json& j, UIEvent<T...>& out, ReadContext& ctx) { FieldCodec<AuthoredEvent>::Read(j, out.authored, ctx); }
-    static Json Write(const UIEvent<T...>& v, WriteContext& ctx) { return FieldCodec<AuthoredEvent>::Write(v.authored, ctx); }
+    static void Read(const Json& j, UIEvent<T...>& out, ReadContext& ctx) {
+        FieldCodec<AuthoredEvent>::Read(j, out.authored, ctx);
+    }
+    static Json Write(const UIEvent<T...>& v, WriteContext& ctx) {
+        return FieldCodec<AuthoredEvent>::Write(v.authored, ctx);
+    }
 };
 
 }  // namespace arbook

@@ -26,7 +26,8 @@ public:
     Bounds CollisionBounds() const override { return Bounds(Vec3(0), Vec3(1, 1, 0)); }
 
 private:
-    std::array<Vec3, 4> verts_{Vec3(-0.5f, -0.5f, 0), Vec3(0.5f, -0.5f, 0), Vec3(-0.5f, 0.5f, 0), Vec3(0.5f, 0.5f, 0)};
+    std::array<Vec3, 4> verts_{Vec3(-0.5f, -0.5f, 0), Vec3(0.5f, -0.5f, 0), Vec3(-0.5f, 0.5f, 0),
+                               Vec3(0.5f, 0.5f, 0)};
     std::array<int, 6> tris_{0, 3, 1, 3, 0, 2};
 };
 

@@ -1,14 +1,13 @@
 #pragma once
 // A book written to a fresh temporary folder, removed afterwards.
 
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <string>
-
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace arbook::testing {
 
@@ -33,7 +32,10 @@ public:
         std::ofstream(p) << j.dump(2);
     }
     void WriteBook(const nlohmann::json& objects) const {
-        Write("project.json", {{"scenes", {"scenes/Main.scene.json"}}, {"layers", {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "", "Pages"}}});
+        Write(
+            "project.json",
+            {{"scenes", {"scenes/Main.scene.json"}},
+             {"layers", {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "", "Pages"}}});
         Write("scenes/Main.scene.json", {{"objects", objects}});
     }
 

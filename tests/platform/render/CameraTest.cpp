@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/render/RenderPipelineManager.h"
 #include "RenderFixture.h"
+#include "platform/render/RenderPipelineManager.h"
 
 using namespace arbook;
 using arbook::testing::ExpectNear;
@@ -56,21 +56,23 @@ TEST_P(WorldToViewport, MapsPointsOnAndOutsideTheView) {
     cam->orthographic = c.orthographic;
     cam->orthographicSize = 5;
     ExpectNear(cam->WorldToViewportPoint(c.world), c.viewport);
-    ExpectNear(cam->WorldToScreenPoint(c.world), Vec3(c.viewport.x * 800, c.viewport.y * 800, c.viewport.z), 1e-2f);
+    ExpectNear(cam->WorldToScreenPoint(c.world), Vec3(c.viewport.x * 800, c.viewport.y * 800, c.viewport.z),
+               1e-2f);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Camera, WorldToViewport,
-    ::testing::Values(ViewportCase{"Centre", false, Vec3(0), Vec3(0, 0, 10), Vec3(0.5f, 0.5f, 10)},
-                      ViewportCase{"RightEdge", false, Vec3(0), Vec3(10, 0, 10), Vec3(1, 0.5f, 10)},
-                      ViewportCase{"LowerRightQuarter", false, Vec3(0), Vec3(5, -5, 10), Vec3(0.75f, 0.25f, 10)},
-                      ViewportCase{"PastTheRightEdge", false, Vec3(0), Vec3(20, 0, 10), Vec3(1.5f, 0.5f, 10)},
-                      ViewportCase{"BehindHasNegativeDepth", false, Vec3(0), Vec3(0, 0, -5), Vec3(0.5f, 0.5f, -5)},
-                      // Turned 90° about Y the camera looks along +X and its right is -Z.
-                      ViewportCase{"TurnedCameraCentre", false, Vec3(0, 90, 0), Vec3(10, 0, 0), Vec3(0.5f, 0.5f, 10)},
-                      ViewportCase{"TurnedCameraRight", false, Vec3(0, 90, 0), Vec3(10, 0, -10), Vec3(1, 0.5f, 10)},
-                      ViewportCase{"OrthographicCorner", true, Vec3(0), Vec3(5, -5, 3), Vec3(1, 0, 3)},
-                      ViewportCase{"OrthographicOutside", true, Vec3(0), Vec3(-10, 0, 3), Vec3(-0.5f, 0.5f, 3)}),
+    ::testing::Values(
+        ViewportCase{"Centre", false, Vec3(0), Vec3(0, 0, 10), Vec3(0.5f, 0.5f, 10)},
+        ViewportCase{"RightEdge", false, Vec3(0), Vec3(10, 0, 10), Vec3(1, 0.5f, 10)},
+        ViewportCase{"LowerRightQuarter", false, Vec3(0), Vec3(5, -5, 10), Vec3(0.75f, 0.25f, 10)},
+        ViewportCase{"PastTheRightEdge", false, Vec3(0), Vec3(20, 0, 10), Vec3(1.5f, 0.5f, 10)},
+        ViewportCase{"BehindHasNegativeDepth", false, Vec3(0), Vec3(0, 0, -5), Vec3(0.5f, 0.5f, -5)},
+        // Turned 90° about Y the camera looks along +X and its right is -Z.
+        ViewportCase{"TurnedCameraCentre", false, Vec3(0, 90, 0), Vec3(10, 0, 0), Vec3(0.5f, 0.5f, 10)},
+        ViewportCase{"TurnedCameraRight", false, Vec3(0, 90, 0), Vec3(10, 0, -10), Vec3(1, 0.5f, 10)},
+        ViewportCase{"OrthographicCorner", true, Vec3(0), Vec3(5, -5, 3), Vec3(1, 0, 3)},
+        ViewportCase{"OrthographicOutside", true, Vec3(0), Vec3(-10, 0, 3), Vec3(-0.5f, 0.5f, 3)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CameraTest, ViewportRaysStartOnTheNearPlaneAndPassThroughThePoint) {
@@ -81,8 +83,10 @@ TEST_F(CameraTest, ViewportRaysStartOnTheNearPlaneAndPassThroughThePoint) {
             const Ray ray = cam->ViewportPointToRay(v);
             const Vec3 atOrigin = cam->WorldToViewportPoint(ray.origin);
             ExpectNear(atOrigin, Vec3(v.x, v.y, cam->nearClipPlane), 1e-3f);
-            ExpectNear(cam->WorldToViewportPoint(ray.GetPoint(20)), Vec3(v.x, v.y, cam->WorldToViewportPoint(ray.GetPoint(20)).z), 1e-3f);
-            ExpectNear(cam->WorldToViewportPoint(cam->ViewportToWorldPoint(Vec3(v.x, v.y, 7))), Vec3(v.x, v.y, 7), 1e-3f);
+            ExpectNear(cam->WorldToViewportPoint(ray.GetPoint(20)),
+                       Vec3(v.x, v.y, cam->WorldToViewportPoint(ray.GetPoint(20)).z), 1e-3f);
+            ExpectNear(cam->WorldToViewportPoint(cam->ViewportToWorldPoint(Vec3(v.x, v.y, 7))),
+                       Vec3(v.x, v.y, 7), 1e-3f);
         }
         if (ortho) {
             const Ray ray = cam->ViewportPointToRay(Vec3(0.1f, 0.8f, 0));
@@ -138,11 +142,13 @@ TEST_F(CameraTest, EachEnabledCameraInDepthOrderIsAnnouncedThenDrawn) {
     early->depth = -1;
     MakeCamera("off")->set_enabled(false);
     std::vector<std::string> log;
-    const int id = RenderPipelineManager::AddBeginCameraRendering([&](ScriptableRenderContext& ctx, Camera& cam) {
-        EXPECT_EQ(ctx.device, device.get());
-        EXPECT_EQ(Camera::current(), &cam);
-        log.push_back(cam.sceneObject()->name() + " after " + std::to_string(device->views().size()) + " drawn");
-    });
+    const int id =
+        RenderPipelineManager::AddBeginCameraRendering([&](ScriptableRenderContext& ctx, Camera& cam) {
+            EXPECT_EQ(ctx.device, device.get());
+            EXPECT_EQ(Camera::current(), &cam);
+            log.push_back(cam.sceneObject()->name() + " after " + std::to_string(device->views().size()) +
+                          " drawn");
+        });
     engine.Step(1.0 / 60);
     EXPECT_EQ(log, (std::vector<std::string>{"early after 0 drawn", "late after 1 drawn"}));
     EXPECT_EQ(device->DrawnCameras(), (std::vector<std::string>{"early", "late"}));
@@ -175,7 +181,8 @@ TEST_F(CameraTest, HandlerThatUnsubscribesAnotherStopsItAtOnce) {
         ++calls;
         RenderPipelineManager::RemoveBeginCameraRendering(second);
     });
-    second = RenderPipelineManager::AddBeginCameraRendering([&](ScriptableRenderContext&, Camera&) { ADD_FAILURE(); });
+    second = RenderPipelineManager::AddBeginCameraRendering(
+        [&](ScriptableRenderContext&, Camera&) { ADD_FAILURE(); });
     engine.Step(1.0 / 60);
     EXPECT_EQ(calls, 2);
 }

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "RenderFixture.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Texture2D.h"
 #include "platform/tween/Tweens.h"
-#include "RenderFixture.h"
 
 using namespace arbook;
 
@@ -126,7 +126,8 @@ TEST(Material, TransparencyAndUnknownShadersFollowTheShaderRegistry) {
     EXPECT_TRUE(Material("UI/Default").isTransparent());
     Material unknown("No/Such Shader");
     EXPECT_EQ(unknown.shader(), Shader::Find("Hidden/InternalErrorShader"));
-    Shader* custom = Shader::Register({"Book/Star", {{"_Size", ShaderPropertyType::Float, Vec4(3, 0, 0, 0)}}});
+    Shader* custom =
+        Shader::Register({"Book/Star", {{"_Size", ShaderPropertyType::Float, Vec4(3, 0, 0, 0)}}});
     Material star("Book/Star");
     EXPECT_EQ(star.shader(), custom);
     EXPECT_FLOAT_EQ(star.GetFloat("_Size"), 3);

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "RenderFixture.h"
 #include "platform/core/Log.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/Primitives.h"
-#include "RenderFixture.h"
 
 using namespace arbook;
 
@@ -59,7 +59,8 @@ TEST(Mesh, InconsistentDataIsRejectedWithAnError) {
     EXPECT_EQ(m.vertexCount(), 3);
     EXPECT_EQ(m.version(), version);
     EXPECT_EQ(log.Messages(LogLevel::Error).size(), 3u);
-    EXPECT_TRUE(log.Contains("Failed setting triangles. Some indices are referencing out of bounds vertices."));
+    EXPECT_TRUE(
+        log.Contains("Failed setting triangles. Some indices are referencing out of bounds vertices."));
 }
 
 TEST(Mesh, RecalculatedNormalsFaceTheClockwiseSide) {

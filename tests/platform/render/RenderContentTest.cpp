@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "BookFiles.h"
+#include "RenderFixture.h"
 #include "platform/content/Book.h"
 #include "platform/content/SceneManager.h"
 #include "platform/core/Log.h"
@@ -9,8 +11,6 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/TextMesh.h"
-#include "BookFiles.h"
-#include "RenderFixture.h"
 
 using namespace arbook;
 using nlohmann::json;
@@ -28,13 +28,15 @@ protected:
 };
 
 TEST_F(RenderContent, ScenesSetCamerasRenderersMaterialsAndText) {
-    files.Write("assets/eye.rendertexture.json", {{"width", 256}, {"height", 128}, {"depth", 16}, {"format", "ARGB32"}});
-    files.Write("assets/paper.mat.json", {{"shader", "Standard"},
-                                          {"renderQueue", 2100},
-                                          {"properties",
-                                           {{"_Color", {1, 0, 0, 1}},
-                                            {"_Glossiness", 0.25},
-                                            {"_MainTex", {{"texture", "assets/eye.rendertexture.json"}, {"scale", {2, 3}}}}}}});
+    files.Write("assets/eye.rendertexture.json",
+                {{"width", 256}, {"height", 128}, {"depth", 16}, {"format", "ARGB32"}});
+    files.Write("assets/paper.mat.json",
+                {{"shader", "Standard"},
+                 {"renderQueue", 2100},
+                 {"properties",
+                  {{"_Color", {1, 0, 0, 1}},
+                   {"_Glossiness", 0.25},
+                   {"_MainTex", {{"texture", "assets/eye.rendertexture.json"}, {"scale", {2, 3}}}}}}});
     ASSERT_TRUE(Load(json::array(
         {{{"name", "Cam"},
           {"tag", "MainCamera"},
@@ -51,11 +53,13 @@ TEST_F(RenderContent, ScenesSetCamerasRenderersMaterialsAndText) {
           {"transform", {{"position", {0, 0, 5}}}},
           {"components",
            {{{"type", "MeshFilter"}, {"fields", {{"primitive", "Quad"}}}},
-            {{"type", "MeshRenderer"}, {"fields", {{"sharedMaterials", {"assets/paper.mat.json"}}, {"shadowCastingMode", "Off"}}}},
+            {{"type", "MeshRenderer"},
+             {"fields", {{"sharedMaterials", {"assets/paper.mat.json"}}, {"shadowCastingMode", "Off"}}}},
             {{"type", "MeshCollider"}}}}},
          {{"name", "Label"},
           {"components",
-           {{{"type", "TextMesh"}, {"fields", {{"text", "Mars"}, {"fontSize", 20}, {"anchor", "MiddleCenter"}}}},
+           {{{"type", "TextMesh"},
+             {"fields", {{"text", "Mars"}, {"fontSize", 20}, {"anchor", "MiddleCenter"}}}},
             {{"type", "MeshRenderer"}}}}}})));
 
     Camera* cam = Camera::main();
@@ -68,7 +72,8 @@ TEST_F(RenderContent, ScenesSetCamerasRenderersMaterialsAndText) {
     EXPECT_EQ(cam->targetTexture->depth(), 16);
 
     auto* page = engine.Find("Page");
-    EXPECT_EQ(page->GetComponent<MeshFilter>()->sharedMesh.get(), Primitives::SharedMesh(PrimitiveType::Quad));
+    EXPECT_EQ(page->GetComponent<MeshFilter>()->sharedMesh.get(),
+              Primitives::SharedMesh(PrimitiveType::Quad));
     auto* renderer = page->GetComponent<MeshRenderer>();
     EXPECT_EQ(renderer->shadowCastingMode, ShadowCastingMode::Off);
     Material* paper = renderer->sharedMaterial();
@@ -96,8 +101,10 @@ TEST_F(RenderContent, ScenesSetCamerasRenderersMaterialsAndText) {
 TEST_F(RenderContent, MaterialWithAnUnknownShaderFailsTheScene) {
     LogCapture log;
     files.Write("assets/bad.mat.json", {{"shader", "Nope/Missing"}});
-    EXPECT_FALSE(Load(json::array({{{"name", "Page"},
-                                    {"components", {{{"type", "MeshRenderer"}, {"fields", {{"sharedMaterials", {"assets/bad.mat.json"}}}}}}}}})));
+    EXPECT_FALSE(Load(json::array(
+        {{{"name", "Page"},
+          {"components",
+           {{{"type", "MeshRenderer"}, {"fields", {{"sharedMaterials", {"assets/bad.mat.json"}}}}}}}}})));
     EXPECT_TRUE(log.ContainsSubstring("no shader is called 'Nope/Missing'"));
     EXPECT_TRUE(log.ContainsSubstring("assets/bad.mat.json"));
 }

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "platform/core/Engine.h"
-#include "platform/core/Screen.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Graphics.h"

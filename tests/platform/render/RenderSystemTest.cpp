@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "RenderFixture.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Primitives.h"
-#include "RenderFixture.h"
 
 using namespace arbook;
 

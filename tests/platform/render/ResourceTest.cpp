@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "RenderFixture.h"
 #include "platform/core/Log.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Texture2D.h"
-#include "RenderFixture.h"
 
 using namespace arbook;
 using Kind = NullRenderDevice::Kind;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "UIFixture.h"
+#include "platform/tween/Tweens.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Slider.h"
-#include "platform/tween/Tweens.h"
-#include "UIFixture.h"
 
 using namespace arbook;
 

@@ -12,7 +12,7 @@ struct FillCase {
     int origin;
     bool clockwise;
     float amount;
-    float area;  // of the rectangle
+    float area;                         // of the rectangle
     std::vector<Vec2> inside, outside;  // normalised points of the rectangle
 };
 
@@ -20,9 +20,11 @@ bool Covered(const UIGeometry& g, Vec2 p) {
     for (size_t i = 0; i + 2 < g.indices.size(); i += 3) {
         const Vec2 a(g.vertices[g.indices[i]].position), b(g.vertices[g.indices[i + 1]].position),
             c(g.vertices[g.indices[i + 2]].position);
-        auto side = [](Vec2 p0, Vec2 p1, Vec2 q) { return (p1.x - p0.x) * (q.y - p0.y) - (p1.y - p0.y) * (q.x - p0.x); };
+        auto side = [](Vec2 p0, Vec2 p1, Vec2 q) {
+            return (p1.x - p0.x) * (q.y - p0.y) - (p1.y - p0.y) * (q.x - p0.x);
+        };
         const float d1 = side(a, b, p), d2 = side(b, c, p), d3 = side(c, a, p);
-        const bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+        const bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
         if (!(neg && pos)) return true;
     }
     return false;
@@ -67,18 +69,69 @@ TEST_P(ImageFill, CoversTheFilledPartOfTheRectangle) {
 INSTANTIATE_TEST_SUITE_P(
     UI, ImageFill,
     ::testing::Values(
-        FillCase{"HorizontalFromLeft", FillMethod::Horizontal, OriginHorizontal::Left, true, 0.3f, 0.3f, {{0.1f, 0.5f}}, {{0.4f, 0.5f}}},
-        FillCase{"VerticalFromTop", FillMethod::Vertical, OriginVertical::Top, true, 0.25f, 0.25f, {{0.5f, 0.9f}}, {{0.5f, 0.5f}}},
-        FillCase{"RadialQuarterFromTopClockwise", FillMethod::Radial360, Origin360::Top, true, 0.25f, 0.25f,
-                 {{0.75f, 0.75f}}, {{0.25f, 0.75f}, {0.75f, 0.25f}}},
-        FillCase{"RadialEighthReachesTheCorner", FillMethod::Radial360, Origin360::Top, true, 0.125f, 0.125f,
-                 {{0.6f, 0.9f}}, {{0.9f, 0.6f}}},
-        FillCase{"RadialHalfFromBottomCounterClockwise", FillMethod::Radial360, Origin360::Bottom, false, 0.5f, 0.5f,
-                 {{0.75f, 0.5f}}, {{0.25f, 0.5f}}},
-        FillCase{"RadialFull", FillMethod::Radial360, Origin360::Top, true, 1.0f, 1.0f, {{0.1f, 0.1f}, {0.9f, 0.9f}}, {}},
-        FillCase{"Radial90HalfAboutBottomLeft", FillMethod::Radial90, Origin90::BottomLeft, true, 0.5f, 0.5f,
-                 {{0.2f, 0.8f}}, {{0.8f, 0.2f}}},
-        FillCase{"Radial180HalfFromBottom", FillMethod::Radial180, Origin180::Bottom, true, 0.5f, 0.5f, {{0.25f, 0.5f}},
+        FillCase{"HorizontalFromLeft",
+                 FillMethod::Horizontal,
+                 OriginHorizontal::Left,
+                 true,
+                 0.3f,
+                 0.3f,
+                 {{0.1f, 0.5f}},
+                 {{0.4f, 0.5f}}},
+        FillCase{"VerticalFromTop",
+                 FillMethod::Vertical,
+                 OriginVertical::Top,
+                 true,
+                 0.25f,
+                 0.25f,
+                 {{0.5f, 0.9f}},
+                 {{0.5f, 0.5f}}},
+        FillCase{"RadialQuarterFromTopClockwise",
+                 FillMethod::Radial360,
+                 Origin360::Top,
+                 true,
+                 0.25f,
+                 0.25f,
+                 {{0.75f, 0.75f}},
+                 {{0.25f, 0.75f}, {0.75f, 0.25f}}},
+        FillCase{"RadialEighthReachesTheCorner",
+                 FillMethod::Radial360,
+                 Origin360::Top,
+                 true,
+                 0.125f,
+                 0.125f,
+                 {{0.6f, 0.9f}},
+                 {{0.9f, 0.6f}}},
+        FillCase{"RadialHalfFromBottomCounterClockwise",
+                 FillMethod::Radial360,
+                 Origin360::Bottom,
+                 false,
+                 0.5f,
+                 0.5f,
+                 {{0.75f, 0.5f}},
+                 {{0.25f, 0.5f}}},
+        FillCase{"RadialFull",
+                 FillMethod::Radial360,
+                 Origin360::Top,
+                 true,
+                 1.0f,
+                 1.0f,
+                 {{0.1f, 0.1f}, {0.9f, 0.9f}},
+                 {}},
+        FillCase{"Radial90HalfAboutBottomLeft",
+                 FillMethod::Radial90,
+                 Origin90::BottomLeft,
+                 true,
+                 0.5f,
+                 0.5f,
+                 {{0.2f, 0.8f}},
+                 {{0.8f, 0.2f}}},
+        FillCase{"Radial180HalfFromBottom",
+                 FillMethod::Radial180,
+                 Origin180::Bottom,
+                 true,
+                 0.5f,
+                 0.5f,
+                 {{0.25f, 0.5f}},
                  {{0.75f, 0.5f}}},
         FillCase{"Empty", FillMethod::Radial360, Origin360::Top, true, 0.0f, 0.0f, {}, {{0.5f, 0.5f}}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/ui/AspectRatioFitter.h"
 #include "UIFixture.h"
+#include "platform/ui/AspectRatioFitter.h"
 
 using namespace arbook;
 using arbook::testing::ExpectNear;
@@ -89,12 +89,13 @@ TEST_P(AspectFit, KeepsTheRatioAgainstItsParent) {
     EXPECT_NEAR(r.height, GetParam().size.y, 1e-3f);
 }
 
-INSTANTIATE_TEST_SUITE_P(UI, AspectFit,
-                         ::testing::Values(FitCase{"WidthControlsHeight", AspectMode::WidthControlsHeight, 4.0f / 3, {100, 75}},
-                                           FitCase{"HeightControlsWidth", AspectMode::HeightControlsWidth, 0.5f, {50, 100}},
-                                           FitCase{"FitInParent", AspectMode::FitInParent, 1, {200, 200}},
-                                           FitCase{"EnvelopeParent", AspectMode::EnvelopeParent, 1, {400, 400}},
-                                           FitCase{"FitTallInWide", AspectMode::FitInParent, 4, {400, 100}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    UI, AspectFit,
+    ::testing::Values(FitCase{"WidthControlsHeight", AspectMode::WidthControlsHeight, 4.0f / 3, {100, 75}},
+                      FitCase{"HeightControlsWidth", AspectMode::HeightControlsWidth, 0.5f, {50, 100}},
+                      FitCase{"FitInParent", AspectMode::FitInParent, 1, {200, 200}},
+                      FitCase{"EnvelopeParent", AspectMode::EnvelopeParent, 1, {400, 400}},
+                      FitCase{"FitTallInWide", AspectMode::FitInParent, 4, {400, 100}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -23,15 +23,19 @@ protected:
         Element("A1", a, {50, 50, 100, 100});
         Element("A2", a, {250, 50, 100, 100});
         Element("B", canvas->sceneObject(), {600, 0, 400, 500});
-        for (auto* o : {a, a->children()[0].get(), a->children()[1].get()}) o->AddComponent<EventRecorder>(log);
+        for (auto* o : {a, a->children()[0].get(), a->children()[1].get()})
+            o->AddComponent<EventRecorder>(log);
         engine.Find("B")->AddComponent<EventRecorder>(log);
         MoveTo("nothing");
         log.clear();
     }
 
     void MoveTo(const std::string& where) {
-        static const std::map<std::string, Vec2> at{{"A1", {100, 100}}, {"A2", {300, 100}}, {"A", {100, 400}},
-                                                    {"B", {700, 250}},  {"nothing", {550, 250}}};
+        static const std::map<std::string, Vec2> at{{"A1", {100, 100}},
+                                                    {"A2", {300, 100}},
+                                                    {"A", {100, 400}},
+                                                    {"B", {700, 250}},
+                                                    {"nothing", {550, 250}}};
         pointer->position = at.at(where);
         engine.Step(1.0 / 60);
     }

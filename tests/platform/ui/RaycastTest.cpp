@@ -31,7 +31,8 @@ protected:
         c->transform()->set_position(position);
         c->transform()->set_eulerAngles(euler);
         c->transform()->set_localScale(Vec3(0.01f));
-        c->GetComponent<RectTransform>()->set_sizeDelta(Vec2(100));  // it was laid out as an overlay when added
+        c->GetComponent<RectTransform>()->set_sizeDelta(
+            Vec2(100));  // it was laid out as an overlay when added
         Element((std::string(name) + "Panel").c_str(), c->sceneObject(), {0, 0, 100, 100});
         return c->sceneObject();
     }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "UIFixture.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"
-#include "UIFixture.h"
 
 using namespace arbook;
 using arbook::testing::EventRecorder;

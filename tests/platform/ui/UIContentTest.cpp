@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "BookFiles.h"
+#include "UIFixture.h"
 #include "platform/content/Book.h"
 #include "platform/content/SceneManager.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
-#include "BookFiles.h"
-#include "UIFixture.h"
 
 using namespace arbook;
 using nlohmann::json;
@@ -28,14 +28,22 @@ TEST_F(UIContent, AuthoredButtonRunsItsCallsWhenTapped) {
            {{{"name", "Close"},
              {"components",
               {{{"type", "RectTransform"},
-                {"fields", {{"anchorMin", {0, 0}}, {"anchorMax", {0, 0}}, {"pivot", {0, 0}}, {"sizeDelta", {200, 100}},
-                            {"anchoredPosition", {100, 50}}}}},
-               {{"type", "Image"}, {"fields", {{"color", {1, 1, 1, 0.5}}, {"type", "Filled"}, {"fillAmount", 0.5}}}},
+                {"fields",
+                 {{"anchorMin", {0, 0}},
+                  {"anchorMax", {0, 0}},
+                  {"pivot", {0, 0}},
+                  {"sizeDelta", {200, 100}},
+                  {"anchoredPosition", {100, 50}}}}},
+               {{"type", "Image"},
+                {"fields", {{"color", {1, 1, 1, 0.5}}, {"type", "Filled"}, {"fillAmount", 0.5}}}},
                {{"type", "Button"},
-                {"fields", {{"onClick", {{{"target", "#door"}, {"method", "SetActive"}, {"args", {false}}}}}}}}}}},
+                {"fields",
+                 {{"onClick", {{{"target", "#door"}, {"method", "SetActive"}, {"args", {false}}}}}}}}}}},
             {{"name", "Caption"},
              {"components",
-              {{{"type", "RectTransform"}}, {{"type", "Text"}, {"fields", {{"text", "Close"}, {"fontSize", 30}, {"alignment", "MiddleCenter"}}}}}}}}}}}));
+              {{{"type", "RectTransform"}},
+               {{"type", "Text"},
+                {"fields", {{"text", "Close"}, {"fontSize", 30}, {"alignment", "MiddleCenter"}}}}}}}}}}}));
     SceneManager::OpenBook(Book::Open(files.root()));
     ASSERT_TRUE(SceneManager::LoadScene("Main"));
 

@@ -18,7 +18,7 @@ public:
     struct Resource {
         Kind kind;
         std::string name;
-        int width = 0;   // textures and targets
+        int width = 0;  // textures and targets
         int height = 0;
         int depthBits = 0;
         int vertexCount = 0;  // meshes
