@@ -62,4 +62,5 @@ TEST(DemoArScene, ReplayFindsAndLosesEachPagePlaysIntrosAndClicksByGaze) {
                                 "Narrator: the dinosaur roars"}));
     EXPECT_EQ(log.Count("Narrator: the volcano and the rocket share one intro"), 1) << "partners share one intro";
     EXPECT_EQ(log.Count("Narrator: the rocket lifts off"), 1) << "one click per look";
+    EXPECT_EQ(log.Messages(LogLevel::Error), std::vector<std::string>{});
 }
