@@ -69,8 +69,8 @@ struct ArFrame {
         std::string json = R"({"frames": [)";
         if (switchEveryFrame) {
             for (int f = 0; f < kSwitchFrames; ++f)
-                json += (f ? "," : "") + std::string(R"({"frame": )") + std::to_string(f) + R"(, "tracked": [{"name": ")" +
-                        PageName(f % kPages) + R"("}]})";
+                json += (f ? "," : "") + std::string(R"({"frame": )") + std::to_string(f) +
+                        R"(, "tracked": [{"name": ")" + PageName(f % kPages) + R"("}]})";
         } else {
             json += R"({"frames": [0, 100000000], "tracked": [{"name": "page7", "position": [0, 0, 0.5]}]})";
         }
@@ -93,7 +93,8 @@ struct ArFrame {
         SceneObject* visible = SceneObject::Create(scene, "Reticle", reticleRoot->transform());
         auto* reticle = reticleRoot->AddComponent<GazeReticle>();
         reticle->reticle = visible;
-        reticle->selectionIndicator = SceneObject::Create(scene, "Indicator", visible->transform())->AddComponent<Image>();
+        reticle->selectionIndicator =
+            SceneObject::Create(scene, "Indicator", visible->transform())->AddComponent<Image>();
         reticle->timeToComplete = 0.5f;
         ray = camera->AddComponent<GazeRaycast>();
         ray->cameraTransform = camera->transform();
@@ -145,7 +146,8 @@ void BM_GazePhysicsQueryOnly(benchmark::State& state) {
     Transform* camera = frame.ray->cameraTransform.get();
     const Ray ray(camera->position(), camera->forward());
     RaycastHit hit;
-    for (auto _ : state) benchmark::DoNotOptimize(Physics::Raycast(ray, hit, frame.ray->dist, frame.ray->layerMasks));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Physics::Raycast(ray, hit, frame.ray->dist, frame.ray->layerMasks));
 }
 BENCHMARK(BM_GazePhysicsQueryOnly)->Unit(benchmark::kMicrosecond);
 

@@ -9,8 +9,9 @@ namespace arbook {
 
 ARBOOK_REGISTER_COMPONENT(GazeRaycast, [](auto& t) {
     t.Field("cameraTransform", &GazeRaycast::cameraTransform);
-    t.Property("layerMasks", [](const GazeRaycast& g) { return g.layerMasks.value; },
-               [](GazeRaycast& g, int mask) { g.layerMasks = LayerMask(mask); });
+    t.Property(
+        "layerMasks", [](const GazeRaycast& g) { return g.layerMasks.value; },
+        [](GazeRaycast& g, int mask) { g.layerMasks = LayerMask(mask); });
     t.Field("reticle", &GazeRaycast::reticle);
     t.Field("debug", &GazeRaycast::debug);
     t.Field("debugSphere", &GazeRaycast::debugSphere);
@@ -24,7 +25,8 @@ void GazeRaycast::Update() {
     RaycastHit hit;
     GazeReticle* target = reticle.get();
     if (Physics::Raycast(ray, hit, dist, layerMasks)) {
-        currentObject = hit.collider ? hit.collider->sceneObject()->GetComponent<IGazeInteraction>() : nullptr;
+        currentObject =
+            hit.collider ? hit.collider->sceneObject()->GetComponent<IGazeInteraction>() : nullptr;
         if (currentObject && currentObject == lastObject) {
             isHovering = true;
             if (target) target->Hovering(currentObject.get());

@@ -3,13 +3,13 @@
 // what it hovers. A hover begins on the second consecutive frame on the same item, so a glance
 // across an item does not start its fill.
 
+#include "gaze/GazeReticle.h"
+#include "gaze/IGazeInteraction.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/LayerMask.h"
-#include "gaze/GazeReticle.h"
-#include "gaze/IGazeInteraction.h"
 
 namespace arbook {
 

@@ -4,11 +4,11 @@
 // current hover is not filled again until the hover ends. The fill runs whether the reticle is
 // shown or hidden; showing it is only what the child sees.
 
+#include "gaze/IGazeInteraction.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Image.h"
-#include "gaze/IGazeInteraction.h"
 
 namespace arbook {
 

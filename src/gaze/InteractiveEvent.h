@@ -2,8 +2,8 @@
 // A gaze item whose hover and click run authored calls, so a book can make anything selectable
 // in JSON alone (the demo book's page items).
 
-#include "platform/content/AuthoredEvent.h"
 #include "gaze/InteractiveItem.h"
+#include "platform/content/AuthoredEvent.h"
 
 namespace arbook {
 

@@ -3,8 +3,8 @@
 // and Clicked; subclasses implement the ...Behavior operations. A click starts a cool-down of
 // two seconds during which the item reports IsDisabled.
 
-#include "platform/core/Component.h"
 #include "gaze/IGazeInteraction.h"
+#include "platform/core/Component.h"
 #include "tracking/PageExperience.h"
 
 namespace arbook {

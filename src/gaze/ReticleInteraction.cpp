@@ -1,7 +1,7 @@
 #include "gaze/ReticleInteraction.h"
 
-#include "platform/content/TypeRegistry.h"
 #include "gaze/GazeReticle.h"
+#include "platform/content/TypeRegistry.h"
 
 namespace arbook {
 

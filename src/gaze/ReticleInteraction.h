@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "platform/core/Component.h"
 #include "gaze/IGazeInteraction.h"
+#include "platform/core/Component.h"
 
 namespace arbook {
 

@@ -39,8 +39,9 @@ void ExperienceControl::Awake() {
         lostSubscription_ = handler->TrackingLost.Subscribe([this] { TrackingLost(); });
         imageTarget = handler->transform();
     } else {
-        Log::Warning("ExperienceControl on '" + sceneObject()->name() +
-                     "' has no ExtendedTrackableEventHandler on its object or below; the page is never found");
+        Log::Warning(
+            "ExperienceControl on '" + sceneObject()->name() +
+            "' has no ExtendedTrackableEventHandler on its object or below; the page is never found");
     }
     pageExperienceCollection = std::make_unique<PageExperienceCollection>(GetComponents<PageExperience>());
     if (auto* buttons = ExperienceHooks::buttons()) buttons->Disable();
@@ -64,8 +65,8 @@ ExperienceControl* ExperienceControl::Partner() const {
     if (manager && index >= 0 && index < static_cast<int>(manager->experiences.size()))
         partner = manager->experiences[index].get();
     if (!partner)
-        Log::Warning("ExperienceControl on '" + sceneObject()->name() + "' is linked to page " + std::to_string(index) +
-                     ", which holds no page controller; its intro is not shared");
+        Log::Warning("ExperienceControl on '" + sceneObject()->name() + "' is linked to page " +
+                     std::to_string(index) + ", which holds no page controller; its intro is not shared");
     return partner;
 }
 
@@ -79,7 +80,8 @@ void ExperienceControl::TrackingFound() {
     if (currentController.live() != this) {
         if (ExperienceControl* live = currentController.live()) {
             if (linked) {
-                if (ExperienceControl* partner = Partner(); partner && partner->introPlayed_) introPlayed_ = true;
+                if (ExperienceControl* partner = Partner(); partner && partner->introPlayed_)
+                    introPlayed_ = true;
             }
             live->introPlayed_ = false;
         } else if (currentController.stale()) {
@@ -127,7 +129,8 @@ Routine ExperienceControl::IntroWait() {
         TimelinePlayer* director = playableDirector.get();
         return director && director->isPlaying();
     }};
-    if (TimelinePlayer* director = playableDirector.get(); director && director->hasAsset()) introPlayed_ = true;
+    if (TimelinePlayer* director = playableDirector.get(); director && director->hasAsset())
+        introPlayed_ = true;
     pageExperienceCollection->IntroComplete();
     if (usesReticle) ReticleOn();
 }
@@ -141,7 +144,8 @@ void ExperienceControl::TrackingLost() {
     if (auto* anchor = ExperienceHooks::backButton()) {
         anchor->DisconnectFromExperience();
         if (backButtonAnchorOverride)
-            if (Transform* anchorTransform = anchor->anchorTransform()) anchorTransform->set_position(Vec3(0));
+            if (Transform* anchorTransform = anchor->anchorTransform())
+                anchorTransform->set_position(Vec3(0));
     }
     if (auto* buttons = ExperienceHooks::buttons()) buttons->Disable();
     if (resetExperienceOnTargetLost) introPlayed_ = false;

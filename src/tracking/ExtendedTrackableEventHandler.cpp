@@ -32,7 +32,8 @@ void ExtendedTrackableEventHandler::TrackFail() {
     TrackingLost.Raise();
 }
 
-void ExtendedTrackableEventHandler::TrackSuccess(const std::string& id, const std::string& name, const Mat4& pose) {
+void ExtendedTrackableEventHandler::TrackSuccess(const std::string& id, const std::string& name,
+                                                 const Mat4& pose) {
     ImageTrackable::TrackSuccess(id, name, pose);
     TrackingFound.Raise();
 }

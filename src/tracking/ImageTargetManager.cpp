@@ -51,14 +51,16 @@ void ImageTargetManager::Awake() {
         if (auto* e = experiences[i].get()) e->experienceNumber = static_cast<int>(i);
     RequestPermissions();
     cameraBackgroundBehaviour = FindObjectOfType<CameraBackground>();
-    if (!cameraBackgroundBehaviour) Log::Error("ImageTargetManager: cannot find the CameraBackground component in the scene");
+    if (!cameraBackgroundBehaviour)
+        Log::Error("ImageTargetManager: cannot find the CameraBackground component in the scene");
 }
 
 void ImageTargetManager::RequestPermissions() {
     // Nothing depends on the answers: tracking starts either way.
     auto answers = Permissions::RequestPermissions({Permissions::ExternalStorageWrite, Permissions::Camera});
-    bool all = answers.size() == 2 &&
-               std::all_of(answers.begin(), answers.end(), [](PermissionAnswer a) { return a == PermissionAnswer::Granted; });
+    bool all = answers.size() == 2 && std::all_of(answers.begin(), answers.end(), [](PermissionAnswer a) {
+                   return a == PermissionAnswer::Granted;
+               });
     Log::Info(all ? "We have all the permissions!" : "Some permission(s) are not granted...");
 }
 
@@ -88,8 +90,9 @@ void ImageTargetManager::AddTrackerData() {
         ImageTrackable* t = ref.get();
         if (!t || t->dataFileName.empty()) continue;
         // Packaged files are read in place on this host; a phone copies them out first.
-        const std::string path =
-            t->storageType == StorageType::Packaged ? PackagedFiles::PathOf(t->dataFileName) : t->dataFileName;
+        const std::string path = t->storageType == StorageType::Packaged
+                                     ? PackagedFiles::PathOf(t->dataFileName)
+                                     : t->dataFileName;
         tracker().AddTrackerData(path, false);
         tracker().LoadTrackerData();
     }

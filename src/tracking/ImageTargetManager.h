@@ -26,7 +26,9 @@ public:
     bool Contains(const std::string& name) const { return Find(name) != nullptr; }
     // The trackable registered under `name`, or null (also when it has been destroyed).
     ImageTrackable* Find(const std::string& name) const;
-    void Add(std::string name, ImageTrackable* trackable) { entries_.emplace_back(std::move(name), trackable); }
+    void Add(std::string name, ImageTrackable* trackable) {
+        entries_.emplace_back(std::move(name), trackable);
+    }
     void Clear() { entries_.clear(); }
     size_t size() const { return entries_.size(); }
     auto begin() const { return entries_.begin(); }

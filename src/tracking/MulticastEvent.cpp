@@ -30,12 +30,12 @@ void MulticastEvent::Raise() {
             handler();
         }
     }
-    if (--raising_ == 0)
-        std::erase_if(subscribers_, [](auto& s) { return !s.handler; });
+    if (--raising_ == 0) std::erase_if(subscribers_, [](auto& s) { return !s.handler; });
 }
 
 int MulticastEvent::subscriberCount() const {
-    return static_cast<int>(std::count_if(subscribers_.begin(), subscribers_.end(), [](auto& s) { return static_cast<bool>(s.handler); }));
+    return static_cast<int>(std::count_if(subscribers_.begin(), subscribers_.end(),
+                                          [](auto& s) { return static_cast<bool>(s.handler); }));
 }
 
 }  // namespace arbook

@@ -33,7 +33,8 @@ public:
     std::weak_ptr<const bool> aliveToken() const { return alive_; }
 
 private:
-    template <class F> void ForEach(F&& f);
+    template <class F>
+    void ForEach(F&& f);
 
     std::vector<Ref<PageExperience>> pageExperiences_;
     std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);

@@ -4,6 +4,7 @@
 
 namespace arbook {
 
-ARBOOK_REGISTER_COMPONENT(TestTrackableEventHandler, [](auto& t) { t.template Base<ExtendedTrackableEventHandler>(); });
+ARBOOK_REGISTER_COMPONENT(TestTrackableEventHandler,
+                          [](auto& t) { t.template Base<ExtendedTrackableEventHandler>(); });
 
 }  // namespace arbook

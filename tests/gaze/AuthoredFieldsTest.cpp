@@ -29,20 +29,26 @@ struct Authored {
 
 TEST(AuthoredFields, ArSceneComponentsNameTheirFieldsAndOperations) {
     const Authored table[] = {
-        {"ImageTargetManager", {"experiences"},
+        {"ImageTargetManager",
+         {"experiences"},
          {"AddTrackerData", "DisableAllTrackables", "SetNormalMode", "SetExtendedMode", "SetMultiMode"}},
         {"ExtendedTrackableEventHandler", {"targetName", "dataFileName", "storageType"}, {}},
         {"TestTrackableEventHandler", {"targetName", "dataFileName", "storageType"}, {}},
         {"ExperienceControl",
-         {"linked", "numberOff", "playableDirector", "usesReticle", "resetExperienceOnTargetLost", "backButtonAnchorOverride"},
-         {"TrackingFound", "TrackingLost", "PlayExperience", "SkipExperience", "TurnOnButtons", "TurnOffButtons",
-          "ClearController"}},
-        {"ContentExperience", {"enableOnIntroComplete", "vrWarningScreen", "models", "onTurnedOn", "onTargetLost"},
+         {"linked", "numberOff", "playableDirector", "usesReticle", "resetExperienceOnTargetLost",
+          "backButtonAnchorOverride"},
+         {"TrackingFound", "TrackingLost", "PlayExperience", "SkipExperience", "TurnOnButtons",
+          "TurnOffButtons", "ClearController"}},
+        {"ContentExperience",
+         {"enableOnIntroComplete", "vrWarningScreen", "models", "onTurnedOn", "onTargetLost"},
          {"TurnOnExperience", "IntroComplete", "ReloadContentObjects"}},
-        {"GazeReticle", {"reticle", "selectionIndicator", "timeToComplete", "isOn"}, {"ToggleOnOff", "Reset"}},
+        {"GazeReticle",
+         {"reticle", "selectionIndicator", "timeToComplete", "isOn"},
+         {"ToggleOnOff", "Reset"}},
         {"GazeRaycast", {"cameraTransform", "layerMasks", "reticle", "debug", "debugSphere", "dist"}, {}},
         {"ReticleInteraction", {"hideOnEndHovering", "IsTriggered", "IsDisabled"}, {"ClearClickAction"}},
-        {"InteractiveEvent", {"pageExperience", "IsTriggered", "IsDisabled", "delayTime", "onHoverStart", "onClicked"},
+        {"InteractiveEvent",
+         {"pageExperience", "IsTriggered", "IsDisabled", "delayTime", "onHoverStart", "onClicked"},
          {"TargetFound", "TargetLost"}},
     };
     for (const Authored& a : table) {

@@ -15,7 +15,8 @@ TEST(ContentExperience, ShowsItsContentOnlyWhileOnAndTellsOncePerTurningOn) {
     SceneObject* page = SceneObject::Create("Page");
     page->SetActive(false);
     auto* experience = page->AddComponent<ContentExperience>();
-    SceneObject* content = SceneObject::Create("Content", SceneObject::Create("Model", page->transform())->transform());
+    SceneObject* content =
+        SceneObject::Create("Content", SceneObject::Create("Model", page->transform())->transform());
     int turnedOn = 0, lost = 0;
     experience->onTurnedOn.AddListener([&] { ++turnedOn; });
     experience->onTargetLost.AddListener([&] { ++lost; });

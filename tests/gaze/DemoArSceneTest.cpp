@@ -50,17 +50,17 @@ TEST(DemoArScene, ReplayFindsAndLosesEachPagePlaysIntrosAndClicksByGaze) {
     }
     Log::SetStderr(true);
     const auto lines = log.Messages();
-    EXPECT_TRUE(InOrder(lines, {"Trackable add: page1", "Trackable add: page2", "Trackable add: page3",
-                                "trackable = page1", "Narrator: the dinosaur wakes up on the page",
-                                "Narrator: the dinosaur appears", "Narrator: the dinosaur roars",
-                                "Narrator: the dinosaur page is out of view",
-                                "trackable = page2", "Narrator: the volcano and the rocket share one intro",
-                                "Narrator: the volcano erupts",
-                                "trackable = page3", "Narrator: the volcano page is out of view",
-                                "Turning on Rocket page", "Narrator: the rocket lifts off",
-                                "trackable = page1", "Narrator: the dinosaur wakes up on the page",
-                                "Narrator: the dinosaur roars"}));
-    EXPECT_EQ(log.Count("Narrator: the volcano and the rocket share one intro"), 1) << "partners share one intro";
+    EXPECT_TRUE(InOrder(
+        lines,
+        {"Trackable add: page1", "Trackable add: page2", "Trackable add: page3", "trackable = page1",
+         "Narrator: the dinosaur wakes up on the page", "Narrator: the dinosaur appears",
+         "Narrator: the dinosaur roars", "Narrator: the dinosaur page is out of view", "trackable = page2",
+         "Narrator: the volcano and the rocket share one intro", "Narrator: the volcano erupts",
+         "trackable = page3", "Narrator: the volcano page is out of view", "Turning on Rocket page",
+         "Narrator: the rocket lifts off", "trackable = page1", "Narrator: the dinosaur wakes up on the page",
+         "Narrator: the dinosaur roars"}));
+    EXPECT_EQ(log.Count("Narrator: the volcano and the rocket share one intro"), 1)
+        << "partners share one intro";
     EXPECT_EQ(log.Count("Narrator: the rocket lifts off"), 1) << "one click per look";
     EXPECT_EQ(log.Messages(LogLevel::Error), std::vector<std::string>{});
 }

@@ -80,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         GazeCase{"SingleFramesOnItemsDoNotHoverThem", "A B A - B - A", {}},
         // A hover starting on frame k clicks on frame k + 29: the fill advances on its own frame too.
         GazeCase{"ClickedItemIsNotFilledAgainUntilGazeLeaves", "A*100", {"A.click@30"}},
-        GazeCase{"LookingAwayAndBackStartsANewFullFill", "A*40 - A*40", {"A.click@30", "A.end@40", "A.click@70"}},
+        GazeCase{
+            "LookingAwayAndBackStartsANewFullFill", "A*40 - A*40", {"A.click@30", "A.end@40", "A.click@70"}},
         GazeCase{"InterruptedFillStartsAgainFromEmpty", "A*20 - A*35", {"A.end@20", "A.click@50"}},
         GazeCase{"ASingleFrameOnAnotherItemEndsTheHover", "A*20 B A*35", {"A.end@20", "A.click@51"}},
         GazeCase{"ASingleFrameOnABareColliderEndsTheHover", "A*20 Wall A*35", {"A.end@20", "A.click@51"}},

@@ -65,8 +65,9 @@ public:
 
     ArScene() {
         Log::SetStderr(false);
-        introAsset = TimelineAsset::Read(nlohmann::json{{"duration", kIntroSeconds}, {"tracks", nlohmann::json::array()}},
-                                         "intro.timeline.json", nullptr);
+        introAsset = TimelineAsset::Read(
+            nlohmann::json{{"duration", kIntroSeconds}, {"tracks", nlohmann::json::array()}},
+            "intro.timeline.json", nullptr);
         Permissions::Reset();
         Screen::Reset();
         Application::Reset();
@@ -110,8 +111,10 @@ public:
         }
         for (int i = 0; i < experiences; ++i) page->AddComponent<JournalExperience>()->journal = &journal;
         if (options.journalTracking) {
-            handler->TrackingFound.Subscribe([this, name] { journal.push_back(name + " found@" + std::to_string(frame)); });
-            handler->TrackingLost.Subscribe([this, name] { journal.push_back(name + " lost@" + std::to_string(frame)); });
+            handler->TrackingFound.Subscribe(
+                [this, name] { journal.push_back(name + " found@" + std::to_string(frame)); });
+            handler->TrackingLost.Subscribe(
+                [this, name] { journal.push_back(name + " lost@" + std::to_string(frame)); });
         }
         manager->experiences.emplace_back(control);
         return page;
@@ -160,8 +163,9 @@ public:
             else if (f == "-")
                 json += ", \"tracked\": []}";
             else
-                json += ", \"tracked\": [{\"name\": \"" + (f == "_" ? std::string(" ") : f) + "\", \"id\": \"" +
-                        std::to_string(i) + "\", \"position\": [0, 0, 0.5], \"rotation\": [-90, 0, 0]}]}";
+                json += ", \"tracked\": [{\"name\": \"" + (f == "_" ? std::string(" ") : f) +
+                        "\", \"id\": \"" + std::to_string(i) +
+                        "\", \"position\": [0, 0, 0.5], \"rotation\": [-90, 0, 0]}]}";
         }
         return ReplayScript::Parse(json + "]}", "scenario.json");
     }

@@ -19,7 +19,8 @@ TEST(ExperienceControl, EveryPageStartsLostAndTheButtonsStartHidden) {
     EXPECT_EQ(ar.journal, Journal{"buttons.disable"}) << "created";
     ar.journal.clear();
     ar.Step();
-    EXPECT_EQ(ar.journal, (Journal{"particles.disconnect", "back.disconnect", "buttons.disable", "reticle.off", "A.lost"}));
+    EXPECT_EQ(ar.journal, (Journal{"particles.disconnect", "back.disconnect", "buttons.disable",
+                                   "reticle.off", "A.lost"}));
 }
 
 TEST(ExperienceControl, PageWithoutIntroTurnsEverythingOnAtItsFirstFound) {
@@ -49,7 +50,8 @@ TEST(ExperienceControl, LostPageDetachesTheOverlaysAndTellsItsExperiences) {
     ar.Step();
     ar.journal.clear();
     ar.Step();
-    EXPECT_EQ(ar.journal, (Journal{"particles.disconnect", "back.disconnect", "buttons.disable", "reticle.off", "A.lost"}));
+    EXPECT_EQ(ar.journal, (Journal{"particles.disconnect", "back.disconnect", "buttons.disable",
+                                   "reticle.off", "A.lost"}));
     EXPECT_EQ(ExperienceControl::currentController.number(), 0) << "losing a page keeps it in charge";
 }
 
@@ -91,7 +93,8 @@ TEST(ExperienceControl, SkipAndTheAuthoredButtonOperationsReachTheButtons) {
     EXPECT_TRUE(TypeRegistry::Invoke(*control, "TurnOnButtons"));
     EXPECT_TRUE(TypeRegistry::Invoke(*control, "TurnOffButtons"));
     control->SkipExperience();
-    EXPECT_EQ(ar.journal, (Journal{"buttons.enable", "buttons.connect A", "buttons.disable", "buttons.disable", "A.on"}));
+    EXPECT_EQ(ar.journal,
+              (Journal{"buttons.enable", "buttons.connect A", "buttons.disable", "buttons.disable", "A.on"}));
     EXPECT_TRUE(control->IntroPlayed());
 }
 

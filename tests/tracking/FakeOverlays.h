@@ -20,7 +20,9 @@ public:
         ExperienceHooks::findParticles = [this]() -> IExperienceParticles* { return &particles_; };
         ExperienceHooks::findBackButton = [this]() -> IExperienceBackButton* { return &backButton_; };
         ExperienceHooks::findButtons = [this]() -> IExperienceButtons* { return &buttons_; };
-        ExperienceHooks::toggleReticle = [this](bool on) { journal_.push_back(on ? "reticle.on" : "reticle.off"); };
+        ExperienceHooks::toggleReticle = [this](bool on) {
+            journal_.push_back(on ? "reticle.on" : "reticle.off");
+        };
     }
     ~FakeOverlays() {
         ExperienceHooks::findParticles = nullptr;
@@ -35,7 +37,8 @@ private:
     struct Particles : IExperienceParticles {
         explicit Particles(std::vector<std::string>& j) : journal(j) {}
         void ConnectToExperience(Transform* imageTarget) override {
-            journal.push_back("particles.connect " + (imageTarget ? imageTarget->sceneObject()->name() : "none"));
+            journal.push_back("particles.connect " +
+                              (imageTarget ? imageTarget->sceneObject()->name() : "none"));
         }
         void DisconnectFromExperience() override { journal.push_back("particles.disconnect"); }
         std::vector<std::string>& journal;

@@ -32,15 +32,19 @@ TEST_P(ImageTargetManagerPoll, RaisesOneFoundAndOneLostPerPageChange) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scenarios, ImageTargetManagerPoll,
-    ::testing::Values(
-        PollCase{"PageHeldInViewIsFoundOnce", "A A A A A A", {"A found@0"}},
-        PollCase{"LosingThePageRaisesOneLost", "A A - - -", {"A found@0", "A lost@2"}},
-        PollCase{"DirectSwitchLosesTheOldPageBeforeFindingTheNew", "A A B B", {"A found@0", "A lost@2", "B found@2"}},
-        PollCase{"FrameWithoutStateChangesNothing", "A ~ ~ A - ~ -", {"A found@0", "A lost@4"}},
-        PollCase{"NoStateBeforeAnyPageRaisesNothing", "~ ~ ~", {}},
-        PollCase{"ReturningToAPageFindsItAgain", "A - A", {"A found@0", "A lost@1", "A found@2"}},
-        PollCase{"UnregisteredNameLosesTheCurrentPageAndIsIgnored", "A X X B", {"A found@0", "A lost@1", "B found@3"}},
-        PollCase{"BlankTrackedNameMatchesNoPage", "_ _ A", {"A found@2"}}),
+    ::testing::Values(PollCase{"PageHeldInViewIsFoundOnce", "A A A A A A", {"A found@0"}},
+                      PollCase{"LosingThePageRaisesOneLost", "A A - - -", {"A found@0", "A lost@2"}},
+                      PollCase{"DirectSwitchLosesTheOldPageBeforeFindingTheNew",
+                               "A A B B",
+                               {"A found@0", "A lost@2", "B found@2"}},
+                      PollCase{"FrameWithoutStateChangesNothing", "A ~ ~ A - ~ -", {"A found@0", "A lost@4"}},
+                      PollCase{"NoStateBeforeAnyPageRaisesNothing", "~ ~ ~", {}},
+                      PollCase{
+                          "ReturningToAPageFindsItAgain", "A - A", {"A found@0", "A lost@1", "A found@2"}},
+                      PollCase{"UnregisteredNameLosesTheCurrentPageAndIsIgnored",
+                               "A X X B",
+                               {"A found@0", "A lost@1", "B found@3"}},
+                      PollCase{"BlankTrackedNameMatchesNoPage", "_ _ A", {"A found@2"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ImageTargetManager, LogsEachPageChangeAndWarnsOnceAboutAnUnregisteredTarget) {

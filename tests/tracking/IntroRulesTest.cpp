@@ -43,21 +43,39 @@ TEST_P(IntroRules, FoundPagePlaysItsIntroOnlyWhenItHasNotPlayed) {
     EXPECT_EQ(ar.journal, c.journal);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scenarios, IntroRules,
-    ::testing::Values(
-        IntroCase{"PlayedIntroIsKeptWhenThePageIsLostAndFound", false, false, "A*40 - A", {"A.off", "A.lost", "A.on"}},
-        IntroCase{"LosingThePageDuringItsIntroReplaysItNextTime", false, false, "A*10 - A*40 - A",
-                  {"A.off", "A.lost", "A.off", "A.lost", "A.on"}},
-        IntroCase{"AnotherPageTakingChargeMakesTheIntroPlayAgain", false, false, "A*40 B*40 A",
-                  {"A.off", "A.lost", "B.off", "B.lost", "A.off"}},
-        IntroCase{"LinkedPartnersShareOnePlayedIntro", true, false, "A*40 B*5 A*5 B",
-                  {"A.off", "A.lost", "B.on", "B.lost", "A.on", "A.lost", "B.on"}},
-        IntroCase{"LinkedPageReplaysAfterAnUnrelatedPagePlayed", true, false, "A*40 C*40 B",
-                  {"A.off", "A.lost", "C.off", "C.lost", "B.off"}},
-        IntroCase{"ResetOnLossReplaysTheIntroOnEveryFound", false, true, "A*40 - A*40 - A",
-                  {"A.off", "A.lost", "A.off", "A.lost", "A.off"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Scenarios, IntroRules,
+                         ::testing::Values(IntroCase{"PlayedIntroIsKeptWhenThePageIsLostAndFound",
+                                                     false,
+                                                     false,
+                                                     "A*40 - A",
+                                                     {"A.off", "A.lost", "A.on"}},
+                                           IntroCase{"LosingThePageDuringItsIntroReplaysItNextTime",
+                                                     false,
+                                                     false,
+                                                     "A*10 - A*40 - A",
+                                                     {"A.off", "A.lost", "A.off", "A.lost", "A.on"}},
+                                           IntroCase{"AnotherPageTakingChargeMakesTheIntroPlayAgain",
+                                                     false,
+                                                     false,
+                                                     "A*40 B*40 A",
+                                                     {"A.off", "A.lost", "B.off", "B.lost", "A.off"}},
+                                           IntroCase{"LinkedPartnersShareOnePlayedIntro",
+                                                     true,
+                                                     false,
+                                                     "A*40 B*5 A*5 B",
+                                                     {"A.off", "A.lost", "B.on", "B.lost", "A.on", "A.lost",
+                                                      "B.on"}},
+                                           IntroCase{"LinkedPageReplaysAfterAnUnrelatedPagePlayed",
+                                                     true,
+                                                     false,
+                                                     "A*40 C*40 B",
+                                                     {"A.off", "A.lost", "C.off", "C.lost", "B.off"}},
+                                           IntroCase{"ResetOnLossReplaysTheIntroOnEveryFound",
+                                                     false,
+                                                     true,
+                                                     "A*40 - A*40 - A",
+                                                     {"A.off", "A.lost", "A.off", "A.lost", "A.off"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IntroRules, IntroEndTurnsOnTheExperiencesThatWaitForItAndShowsTheReticle) {
     ArScene ar;
@@ -88,7 +106,8 @@ TEST(IntroRules, LosingThePageStopsTheIntroWhereItIs) {
     ar.Step();
     EXPECT_FALSE(director->isPlaying());
     ar.Step(40);
-    EXPECT_EQ(ar.journal, (Journal{"A.off", "A.lost", "A.off"})) << "the stopped intro's wait turned nothing on";
+    EXPECT_EQ(ar.journal, (Journal{"A.off", "A.lost", "A.off"}))
+        << "the stopped intro's wait turned nothing on";
 }
 
 TEST(IntroRules, AfterASceneReloadTheSamePageFoundFirstKeepsItsPlayedIntro) {
@@ -108,7 +127,8 @@ TEST(IntroRules, AfterASceneReloadTheSamePageFoundFirstKeepsItsPlayedIntro) {
         ar.Reload(c.foundFirst);
         EXPECT_EQ(ExperienceControl::currentController.stale(), !c.clear);
         ar.Step();
-        EXPECT_EQ(ar.journal, Journal{c.expected}) << c.foundFirst << (c.clear ? " after ClearController" : "");
+        EXPECT_EQ(ar.journal, Journal{c.expected})
+            << c.foundFirst << (c.clear ? " after ClearController" : "");
     }
 }
 

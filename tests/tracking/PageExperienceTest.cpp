@@ -54,7 +54,8 @@ TEST(PageExperienceCollection, DrivesEveryExperienceInOrder) {
     f.journal.clear();
     collection.ResetAllExceptThis(f.experiences[0]);
     EXPECT_EQ(f.journal, (Journal{"Second.reset", "Third.reset"}));
-    EXPECT_EQ(f.log.Messages(), (std::vector<std::string>{"Turning on First", "Turning on Second", "Turning on Third"}));
+    EXPECT_EQ(f.log.Messages(),
+              (std::vector<std::string>{"Turning on First", "Turning on Second", "Turning on Third"}));
 }
 
 TEST(PageExperienceCollection, SkipsAnExperienceDestroyedMeanwhile) {
@@ -88,7 +89,8 @@ TEST(PageExperience, IntroCompleteTurnsOnOnlyWhenAskedAndWrappersCallTheirBehavi
     e->ResetExperience();
     e->TargetFound();
     e->TargetLost();
-    EXPECT_EQ(f.journal, (Journal{"First.on", "First.on", "First.off", "First.reset", "First.found", "First.lost"}));
+    EXPECT_EQ(f.journal,
+              (Journal{"First.on", "First.on", "First.off", "First.reset", "First.found", "First.lost"}));
 }
 
 TEST(PageExperience, ReloadContentObjectsCollectsGrandchildrenNamedContent) {
