@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 namespace arbook {
 
 class DeviceInfo {
@@ -20,6 +22,12 @@ public:
     // Whether the display metrics can be read at all (false models a host without the bridge).
     static bool displayMetricsAvailable() { return metricsAvailable_; }
     static void set_displayMetricsAvailable(bool v) { metricsAvailable_ = v; }
+    // The book's "settings": "DeviceModel" (text) and "DPI" (a number, or [xdpi, ydpi]). A value
+    // of the wrong kind is logged and ignored.
+    static void ApplySettings(const nlohmann::json& settings);
+    // "420" or "400x402" (xdpi x ydpi), as `--dpi` takes it. Returns an error text, empty when set.
+    static std::string SetDisplayDensity(const std::string& text);
+
     static void Reset() {
         model_ = "arbook host";
         xdpi_ = ydpi_ = 320.0f;

@@ -1,0 +1,279 @@
+#include "family/LoginManager.h"
+
+#include "family/ChildBox.h"
+#include "family/DatabaseManager.h"
+#include "family/ParentData.h"
+#include "family/ProgressManager.h"
+#include "platform/cloud/CloudApp.h"
+#include "platform/content/TypeRegistry.h"
+#include "platform/core/Log.h"
+#include "platform/core/Prefs.h"
+
+namespace arbook {
+
+ARBOOK_REGISTER_COMPONENT(LoginManager, [](auto& t) {
+    t.Field("emailIF", &LoginManager::emailIF);
+    t.Field("pwordIF", &LoginManager::pwordIF);
+    t.Field("errorMessage", &LoginManager::errorMessage);
+    t.Field("loginBtn", &LoginManager::loginBtn);
+    t.Field("childSelectBtn", &LoginManager::childSelectBtn);
+    t.Field("loginDialog", &LoginManager::loginDialog);
+    t.Field("loginPanel", &LoginManager::loginPanel);
+    t.Field("childPanel", &LoginManager::childPanel);
+    t.Field("childListHolder", &LoginManager::childListHolder);
+    t.Field("appName", &LoginManager::appName);
+    t.Field("loginBlocker", &LoginManager::loginBlocker);
+    t.Field("loadingBlocker", &LoginManager::loadingBlocker);
+    t.Method("LoginParent", &LoginManager::LoginParent);
+    t.Method("RecheckChild", &LoginManager::RecheckChild);
+    t.Method("LoginDone", &LoginManager::LoginDone);
+    t.Method("SetSelectedChild", &LoginManager::SetSelectedChild);
+    t.Method("DisplayErrorPopup", &LoginManager::DisplayErrorPopup);
+});
+
+namespace {
+
+constexpr const char* kLastSelectedChild = "LastSelectedChild";
+constexpr const char* kNoAccount = "There is no user record corresponding to this identifier";
+constexpr const char* kWrongPassword = "password is invalid";
+
+using V = FieldValue;
+
+void SetActive(const Ref<SceneObject>& o, bool on) {
+    if (o) o->SetActive(on);
+}
+
+void StoreLastSelectedChild(const std::string& id) {
+    Prefs::SetString(kLastSelectedChild, id);
+    Prefs::Save();
+}
+
+}  // namespace
+
+const std::string& LoginManager::AppName() {
+    if (LoginManager* live = instance.get()) return live->appName;
+    return lastAppName_;
+}
+
+void LoginManager::Awake() {
+    if (!CloudApp::GetInstance()) CloudApp::Create();
+    instance = this;
+    lastAppName_ = appName;
+    ShowSignedIn(ParentData::auth && ParentData::parent);
+}
+
+void LoginManager::Start() {
+    if (ParentData::loginDone) return;
+    DatabaseManager::Initialize();
+    ParentData::db = DatabaseManager::db;
+    ParentData::auth = DatabaseManager::auth;
+    CheckForExistingUser();
+}
+
+void LoginManager::ShowSignedIn(bool signedIn) {
+    SetActive(loginBtn, !signedIn);
+    SetActive(childSelectBtn, signedIn);
+}
+
+void LoginManager::CheckForExistingUser() {
+    ParentData::parent = ParentData::auth ? ParentData::auth->currentUser() : std::nullopt;
+    if (ParentData::parent) {
+        ShowSignedIn(true);
+        RetrieveAppList();
+        RetrieveChildrenNicknames();
+    } else {
+        ShowSignedIn(false);
+        LoginDone();
+    }
+}
+
+void LoginManager::LoginParent() {
+    Log::Info("login started");
+    if (errorMessage) SetActive(Ref<SceneObject>(errorMessage->sceneObject()), false);
+    const std::string email = emailIF ? emailIF->text() : std::string();
+    const std::string password = pwordIF ? pwordIF->text() : std::string();
+    const bool noParent = !ParentData::parent;
+    if (noParent) {
+        if (email.empty()) return DisplayErrorPopup("Missing email", "Please enter a valid email.");
+        if (email.find('@') == std::string::npos && email.find('.') == std::string::npos)
+            return DisplayErrorPopup("Email format not valid", "Please verify your email address");
+        if (password.empty())
+            return DisplayErrorPopup("Missing password", "Please enter a password that is at least 8 characters.");
+        if (password.size() <= 7)
+            return DisplayErrorPopup("Password length", "Please enter a password that is at least 8 characters.");
+    }
+    if (!ParentData::auth) {
+        Log::Error("Sign-in is not possible: the cloud connection did not start");
+        return;
+    }
+    Log::Info("before submit");
+    Ref<LoginManager> self(this);
+    ParentData::auth->SignInWithEmailAndPasswordAsync(email, password)
+        .ContinueWithOnMainThread([self](const Future<User>& task) {
+            Log::Info("submitted");
+            if (task.isCancelled()) {
+                Log::Info("cancelled");
+                return;
+            }
+            if (task.isFailed()) {
+                Log::Info("faulted");
+                if (self) self->LoginFailed(task.error());
+                return;
+            }
+            ParentData::parent = task.result();
+            Log::Info("login success");
+            if (!self) return;
+            self->RetrieveAppList();
+            self->RetrieveChildrenNicknames();
+        });
+}
+
+void LoginManager::LoginFailed(const std::string& error) {
+    if (error.find(kNoAccount) != std::string::npos)
+        DisplayErrorPopup("Account not found.",
+                          "We were unable to locate the account, please verify your information or create your account "
+                          "in the parent portal.");
+    else if (error.find(kWrongPassword) != std::string::npos)
+        DisplayErrorPopup("Wrong password", "The password is incorrect.");
+}
+
+void LoginManager::DisplayErrorPopup(const std::string& /*header*/, const std::string& message) {
+    if (!errorMessage) return;
+    errorMessage->set_text(message);
+    SetActive(Ref<SceneObject>(errorMessage->sceneObject()), true);
+}
+
+void LoginManager::RetrieveAppList() {
+    if (!ParentData::parent || !ParentData::db) return;
+    const std::string userId = ParentData::parent->userId;
+    const std::string app = appName;
+    auto db = ParentData::db;
+    db->Collection("Apps").WhereEqualTo("ParentId", V::String(userId)).GetSnapshotAsync().ContinueWithOnMainThread(
+        [db, userId, app](const Future<QuerySnapshot>& task) {
+            if (!task.isCompleted()) return;
+            const QuerySnapshot& result = task.result();
+            if (!result.empty()) {
+                for (const auto& doc : result.documents())
+                    if (!doc.fields().count(app)) doc.reference().SetAsync({{app, V::String("owned")}}, SetOptions::MergeAll());
+                return;
+            }
+            db->Collection("Apps").Document().SetAsync({{app, V::String("owned")}, {"ParentId", V::String(userId)}},
+                                                        SetOptions::MergeAll());
+        });
+}
+
+void LoginManager::RegisterNewApp(const DocumentReference& reference) {
+    reference.SetAsync({{appName, V::String("owned")}}, SetOptions::MergeAll());
+}
+
+void LoginManager::RetrieveChildrenNicknames() {
+    ParentData::children.clear();
+    if (!ParentData::parent || !ParentData::db) return;
+    const std::string lastSelected = Prefs::HasKey(kLastSelectedChild) ? Prefs::GetString(kLastSelectedChild) : std::string();
+    Ref<LoginManager> self(this);
+    ParentData::db->Collection("ChildInfo")
+        .WhereEqualTo("ParentId", V::String(ParentData::parent->userId))
+        .GetSnapshotAsync()
+        .ContinueWithOnMainThread([self, lastSelected](const Future<QuerySnapshot>& task) {
+            if (!task.isCompleted() || task.result().empty()) return;
+            const auto& docs = task.result().documents();
+            for (size_t i = 0; i < docs.size(); ++i) {
+                ChildData child{"", docs[i].id()};
+                if (i == 0 && lastSelected.empty()) StoreLastSelectedChild(docs[i].id());
+                for (const auto& [name, value] : docs[i].fields()) {
+                    Log::Info(name + ": " + value.ToString());
+                    if (name == "ChildNick") {
+                        child.childNickName = value.ToString();
+                        ParentData::children.push_back(child);
+                    }
+                }
+            }
+            if (self) self->PopulateChildList();
+        });
+}
+
+void LoginManager::PopulateChildList() {
+    Log::Info("Populating list");
+    if (childListHolder) {
+        const int entries = childListHolder->childCount();
+        for (int i = 0; i < entries; ++i) {
+            Ref<SceneObject> entry(childListHolder->GetChild(i)->sceneObject());
+            if (i < static_cast<int>(ParentData::children.size())) {
+                Log::Info("Adding child");
+                const ChildData child = ParentData::children[i];
+                const bool selected = Prefs::GetString(kLastSelectedChild, "") == child.childDocId;
+                if (ChildBox* box = entry->GetComponent<ChildBox>()) box->SetupBox(child, selected);
+                if (entry) entry->SetActive(true);
+            } else {
+                entry->SetActive(false);
+            }
+        }
+    }
+    SetActive(loginPanel, false);
+    SetActive(childPanel, true);
+    ShowSignedIn(true);
+    if (ProgressManager* pm = ProgressManager::instance.get()) {
+        Ref<ProgressManager> manager(pm);
+        pm->RetrieveChildsProgress([manager] {
+            if (manager) manager->RetrieveChildAppProgress();
+        });
+    } else {
+        Log::Warning("No progress manager is live; the child's progress is not loaded");
+    }
+}
+
+void LoginManager::SetSelectedChild(SceneObject* childBox, const std::string& childDocId) {
+    if ((childBox && selectedChild.get() == childBox) || ParentData::childDocumentId == childDocId) return;
+    if (selectedChild)
+        if (ChildBox* previous = selectedChild->GetComponent<ChildBox>()) previous->SetBaseColor();
+    selectedChild = childBox;
+    if (childBox)
+        if (ChildBox* box = childBox->GetComponent<ChildBox>()) box->SetSelectedColor();
+    StoreLastSelectedChild(childDocId);
+    ParentData::childDocumentId = childDocId;
+    switchingChild = true;
+    SwitchChild();
+}
+
+void LoginManager::SwitchChild() {
+    SetActive(loadingBlocker, true);
+    ParentData::ClearChildData();
+}
+
+void LoginManager::FinishedSwitchingChild() { SetActive(loadingBlocker, false); }
+
+void LoginManager::LoginDone() {
+    if (switchingChild) {
+        FinishedSwitchingChild();
+        // The first list filled after start selects the remembered child itself; its loads must
+        // still lift the sign-in blocker, or a returning parent would face it for good.
+        if (ParentData::loginDone) return;
+    }
+    ParentData::loginDone = true;
+    SetActive(loginBlocker, false);
+}
+
+void LoginManager::RecheckChild() {
+    Log::Info("re");
+    if (!ParentData::auth || !ParentData::auth->currentUser()) return;
+    Log::Info("checkChild");
+    if (!childListHolder) return;
+    auto boxes = childListHolder->sceneObject()->GetComponentsInChildren<ChildBox>();
+    Log::Info(std::to_string(boxes.size()));
+    const std::string chosen = ParentData::childDocumentId.value_or("");
+    for (ChildBox* box : boxes) {
+        if (ParentData::childDocumentId && box->CheckId(chosen)) {
+            box->SetSelectedColor();
+            selectedChild = box->sceneObject();
+        } else {
+            box->SetBaseColor();
+        }
+    }
+}
+
+void LoginManager::Reset() {
+    instance.reset();
+    lastAppName_.clear();
+}
+
+}  // namespace arbook
