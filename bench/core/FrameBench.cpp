@@ -56,22 +56,45 @@ void BM_PlainVirtualUpdates(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainVirtualUpdates)->Unit(benchmark::kMicrosecond);
 
+// The same calls with each object on its own ~500-byte stretch of heap, as a scene object, its
+// transform and its component are: how much of the frame is memory layout rather than the engine.
+void BM_ScatteredVirtualUpdates(benchmark::State& state) {
+    std::vector<std::unique_ptr<PlainUpdate>> items;
+    std::vector<std::unique_ptr<char[]>> spacers;
+    for (int i = 0; i < kComponents; ++i) {
+        items.push_back(std::make_unique<PlainUpdate>());
+        spacers.push_back(std::make_unique<char[]>(500));
+    }
+    std::vector<PlainUpdate*> raw;
+    for (auto& i : items) raw.push_back(i.get());
+    for (auto _ : state) {
+        for (int pass = 0; pass < 3; ++pass)
+            for (auto* i : raw) i->Update();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kComponents);
+}
+BENCHMARK(BM_ScatteredVirtualUpdates)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     struct Ratio : benchmark::ConsoleReporter {
-        double frame = 0, plain = 0;
+        double frame = 0, plain = 0, scattered = 0;
         void ReportRuns(const std::vector<Run>& runs) override {
             ConsoleReporter::ReportRuns(runs);
             for (auto& r : runs) {
                 if (r.benchmark_name() == "BM_EngineFrame") frame = r.GetAdjustedRealTime();
                 if (r.benchmark_name() == "BM_PlainVirtualUpdates") plain = r.GetAdjustedRealTime();
+                if (r.benchmark_name() == "BM_ScatteredVirtualUpdates") scattered = r.GetAdjustedRealTime();
             }
         }
     } reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (reporter.frame > 0 && reporter.plain > 0)
         std::printf("engine frame / plain virtual calls: %.2fx\n", reporter.frame / reporter.plain);
+    if (reporter.frame > 0 && reporter.scattered > 0)
+        std::printf("engine frame / scattered virtual calls: %.2fx\n", reporter.frame / reporter.scattered);
     benchmark::Shutdown();
 }
