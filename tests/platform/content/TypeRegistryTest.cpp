@@ -228,3 +228,24 @@ TEST(AuthoredEvent, RunsAuthoredCallsInOrderThenListenersAndSkipsDestroyedTarget
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FieldKinds, FieldsAreSetAndReadByName) {
+    TypeRegistry::SetField(*probe, "label", "by name", ctx);
+    TypeRegistry::SetField(*probe, "enabled", false, ctx);
+    EXPECT_EQ(probe->label, "by name");
+    EXPECT_FALSE(probe->enabled());
+    EXPECT_EQ(TypeRegistry::GetField(*probe, "label", ctx), "by name");
+    EXPECT_EQ(TypeRegistry::GetField(*probe, "size", ctx), json({1, 2}));
+    EXPECT_TRUE(TypeRegistry::GetField(*probe, "nothing", ctx).is_null());
+    try {
+        TypeRegistry::SetField(*probe, "count", "many", ctx);
+        FAIL();
+    } catch (const ContentError& e) {
+        EXPECT_STREQ(e.what(), "test.scene.json: $.count: expected an integer, got a string");
+    }
+    EXPECT_EQ(probe->count, 7) << "a refused value leaves the field alone";
+}
+
+}  // namespace
