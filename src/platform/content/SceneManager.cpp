@@ -67,6 +67,7 @@ public:
     Listeners<std::function<void(const UnloadedScene&)>> unloaded;
     Listeners<std::function<void(Scene*, Scene&)>> activeChanged;
     int loads = 0;
+    int activating = 0;  // inside a scene's Awake/OnEnable: loads asked for there wait for a frame
 
     bool Resolve(const std::string& nameOrPath, SceneRef& out, std::string& error) const {
         if (book) {
@@ -120,13 +121,17 @@ public:
         if (mode == LoadSceneMode::Single)
             for (Scene* s : engine.scenes())
                 if (s != &scene && s->isLoaded()) Unload(*s);
+        Ref<Scene> alive(&scene);
+        ++activating;
         engine.ActivateScene(scene);
+        --activating;
+        if (!alive) return;  // a hook of the scene unloaded it
         if (mode == LoadSceneMode::Single) engine.SetActiveScene(scene);
         ++loads;
         if (engine.activeScene() != previousActive && engine.activeScene())
             activeChanged.Raise("activeSceneChanged", mode == LoadSceneMode::Single ? nullptr : previousActive,
                                 *engine.activeScene());
-        loaded.Raise("sceneLoaded", scene, mode);
+        if (alive) loaded.Raise("sceneLoaded", scene, mode);
     }
 
     void Unload(Scene& scene) {
@@ -188,7 +193,9 @@ bool LoadNow(SceneManagerState& st, const SceneRef& ref, LoadSceneMode mode) {
         Log::Error(e.what());
         return false;
     }
-    if (!st.engine.inFrame()) {
+    // Inside a frame, or inside another scene's activation, the swap waits for step 1 of the next
+    // frame: the caller must not be destroyed under its own feet.
+    if (!st.engine.inFrame() && st.activating == 0) {
         st.Activate(*built, mode);
         return true;
     }

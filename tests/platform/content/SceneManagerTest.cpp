@@ -3,6 +3,7 @@
 #include "ContentFixtures.h"
 #include "platform/content/Book.h"
 #include "platform/content/SceneManager.h"
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -145,6 +146,27 @@ TEST_F(Scenes, LoadAskedForDuringAFrameTakesEffectInTheNextFrame) {
     engine.Step(1.0 / 60);  // Update asks for the load; the caller lives through its frame
     EXPECT_EQ(Names(), std::vector<std::string>{"Menu"});
     EXPECT_TRUE(loader->done);
+    engine.Step(1.0 / 60);
+    EXPECT_EQ(Names(), std::vector<std::string>{"Page"});
+}
+
+// Loads the next scene as soon as it wakes, as a splash screen might.
+class WakeLoader : public Component {
+public:
+    void Awake() override { SceneManager::LoadScene("Page"); }
+};
+
+}  // namespace
+
+ARBOOK_REGISTER_COMPONENT(WakeLoader, [](auto&) {});
+
+namespace {
+
+TEST_F(Scenes, LoadAskedForInAwakeWaitsForTheFirstFrame) {
+    book.WriteScene("Menu", {{{"name", "Splash"}, {"components", {{{"type", "WakeLoader"}}}}}});
+    ASSERT_TRUE(SceneManager::LoadScene("Menu"));
+    EXPECT_EQ(Names(), std::vector<std::string>{"Menu"});
+    EXPECT_EQ(journal.back(), "loaded Menu");
     engine.Step(1.0 / 60);
     EXPECT_EQ(Names(), std::vector<std::string>{"Page"});
 }
