@@ -26,6 +26,9 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Time.h"
+#include "platform/media/AudioService.h"
+#include "platform/media/record/RecordOptions.h"
+#include "platform/media/record/RenderOutput.h"
 #include "platform/tracker/ImageTrackerService.h"
 #include "platform/tracker/TrackerBackends.h"
 
@@ -58,6 +61,13 @@ struct PlaySession {
     std::string dataDir;
     std::string size = "1280x720";
     std::string tracker;
+    std::string camera;
+    std::string intrinsics;
+    std::string audioOut;
+    bool noRender = false;
+    bool window = false;
+    std::string record;
+    std::vector<std::string> screenshots;
     bool verbose = false;
 
     // Run state.
@@ -97,6 +107,14 @@ void AddPlayOptions(CLI::App& app, PlaySession& s) {
     app.add_option("--data", s.dataDir, "Persistent data folder (default out/<book>/persist)");
     app.add_option("--size", s.size, "Screen size WxH (default 1280x720)");
     app.add_option("--tracker", s.tracker, "Image tracker: replay (sees nothing, the default), replay:FILE (a replay script) or opencv");
+    app.add_option("--camera", s.camera,
+                   "Camera source for the tracker: synthetic:PATH.json, video:FILE, images:DIR, device:N or /dev/videoN");
+    app.add_option("--intrinsics", s.intrinsics, "OpenCV calibration file (YAML) for the camera");
+    app.add_option("--audio-out", s.audioOut, "Write the audio mix to this WAV file");
+    auto* noRender = app.add_flag("--no-render", s.noRender, "Draw nothing (the null render device)");
+    app.add_flag("--window", s.window, "Draw into a window (needs a display)")->excludes(noRender);
+    app.add_option("--record", s.record, "Record every frame: FILE.mp4, or DIR/ for numbered PNG frames")->excludes(noRender);
+    app.add_option("--screenshot-at", s.screenshots, "Write one frame: FRAME:FILE.png (repeatable)")->excludes(noRender);
     app.add_flag("--verbose", s.verbose, "Print information lines on stderr too");
 }
 
@@ -226,16 +244,48 @@ int RunPlay(PlaySession& s) {
                                                           : s.dataDir);
     Application::set_streamingAssetsPath(s.book->packagedPath());
 
+    long frames = s.seconds > 0 ? static_cast<long>(std::ceil(s.seconds / s.dt - 1e-9)) : (s.frames > 0 ? s.frames : 300);
+
+    // The render output outlives the engine: the engine's objects release their GPU resources
+    // into it when they go.
+    RenderOutputOptions ro;
+    ro.noRender = s.noRender;
+    ro.window = s.window;
+    ro.width = w;
+    ro.height = h;
+    ro.record.target = s.record;
+    std::unique_ptr<RenderOutput> output;
+    try {
+        for (auto& shot : s.screenshots) ro.record.screenshots.push_back(RecordOptions::ParseScreenshot(shot));
+        ro.record.fps = std::max(1, static_cast<int>(std::lround(1.0 / s.dt)));
+        ro.record.totalFrames = static_cast<int>(frames);
+        output = RenderOutput::Start(ro);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "arbook play: %s\n", e.what());
+        return kExitUsage;
+    }
+
     s.engine = std::make_unique<Engine>();
-    if (!s.tracker.empty()) {
+    output->Attach(*s.engine);
+    if (!s.tracker.empty() || !s.camera.empty()) {
         std::string error;
-        auto tracker = TrackerBackends::MakeImageTracker(s.tracker, error);
-        if (!tracker) {
-            std::fprintf(stderr, "arbook play: --tracker %s: %s\n", s.tracker.c_str(), error.c_str());
+        if (!TrackerBackends::Install(*s.engine, s.tracker.empty() ? "replay" : s.tracker, s.camera.empty() ? "none" : s.camera,
+                                      s.intrinsics, error)) {
+            std::fprintf(stderr, "arbook play: --tracker/--camera: %s\n", error.c_str());
             s.engine.reset();
             return kExitBadInput;
         }
-        ImageTrackerService::Get().Use(std::move(tracker));
+    }
+    auto& audio = s.engine->Service<AudioService>();
+    if (!audio.LoadBook(s.book->root())) {
+        std::fprintf(stderr, "arbook play: the book's audio catalogue did not load (see the log)\n");
+        s.engine.reset();
+        return kExitBadInput;
+    }
+    if (!s.audioOut.empty() && !AudioService::UseAudioOutFile(*s.engine, s.audioOut)) {
+        std::fprintf(stderr, "arbook play: --audio-out %s cannot be written\n", s.audioOut.c_str());
+        s.engine.reset();
+        return kExitBadInput;
     }
     SceneManager::OpenBook(s.book);
     SceneManager::AddSceneLoadedListener([&s](Scene& scene, LoadSceneMode) {
@@ -251,7 +301,6 @@ int RunPlay(PlaySession& s) {
         return kExitBadInput;
     }
 
-    long frames = s.seconds > 0 ? static_cast<long>(std::ceil(s.seconds / s.dt - 1e-9)) : (s.frames > 0 ? s.frames : 300);
     try {
         for (auto& hook : s.beforeFirstFrame) hook(s);
         for (long f = 1; f <= frames && !Application::quitRequested(); ++f) {
@@ -259,9 +308,12 @@ int RunPlay(PlaySession& s) {
             ApplyInput(s, f);
             s.engine->Step(s.dt);
             ++s.framesRun;
+            output->AfterFrame(f);
             for (auto& hook : s.afterFrame) hook(s, f);
+            if (!output->windowOpen()) break;
         }
         for (auto& hook : s.atEnd) hook(s);
+        output->Finish();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "arbook play: %s\n", e.what());
         s.engine.reset();
