@@ -70,8 +70,10 @@ void GazeReticle::FillTween() {
                        .OnUpdate([this](float amount) { SetFill(amount); })
                        .OnComplete([this] {
                            previousGazeInteraction = gazeInteraction;
+                           Ref<GazeReticle> self(this);
                            if (IGazeInteraction* item = gazeInteraction.get()) item->Clicked();
-                           CancelFill();
+                           // A click may leave the scene, reticle and all.
+                           if (self) CancelFill();
                        })
                        .id();
 }

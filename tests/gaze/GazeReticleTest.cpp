@@ -196,3 +196,18 @@ TEST(InteractiveItem, ClickStartsATwoSecondCoolDown) {
     EXPECT_FALSE(a->IsDisabled());
     EXPECT_FLOAT_EQ(a->delayTime, 0.0f);
 }
+
+TEST(GazeReticle, ClickThatDestroysTheReticleEndsTheFillQuietly) {
+    GazeScene g;
+    SceneObject* a = g.Add("A", 0);
+    struct Leaver : InteractiveItem {
+        void Awake() override {}
+        void HoveringBehavior() override {}
+        void EndHoveringBehavior() override {}
+        void ClickedBehavior() override { DestroyImmediate(GazeReticle::instance()->sceneObject()); }
+    };
+    DestroyImmediate(a->GetComponent<JournalItem>());
+    a->AddComponent<Leaver>();
+    g.Run("A*40");
+    EXPECT_EQ(GazeReticle::instance(), nullptr);
+}
