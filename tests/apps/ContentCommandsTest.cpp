@@ -52,6 +52,17 @@ TEST_F(CommandBook, PlayRunsTheFramesAndSummarises) {
     EXPECT_TRUE(spoken) << "the authored event ran at 0.1 s, in frame 6";
 }
 
+TEST_F(CommandBook, PlayStartsInTheNamedScene) {
+    Write("scenes/Side.scene.json", R"({"objects": [{"name": "S", "components": [{"type": "LogWriter", "id": "w"},
+        {"type": "TimedEvent", "fields": {"onTime": [{"target": "#w", "method": "Warning", "args": ["side scene"]}]}}]}]})");
+    auto r = RunArbook("play " + Book() + " --scene scenes/Side.scene.json --frames 2 --data '" + (root / "p").string() + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("side scene"), std::string::npos) << r.output;
+    auto missing = RunArbook("play " + Book() + " --scene Attic --frames 2 --data '" + (root / "p").string() + "'");
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.output.find("the scene 'Attic' did not load"), std::string::npos) << missing.output;
+}
+
 TEST_F(CommandBook, PlaySecondsAndDtDecideTheFrameCount) {
     auto r = RunArbook("play " + Book() + " --seconds 1 --dt 0.25 --data '" + (root / "persist").string() + "'");
     EXPECT_EQ(r.exitCode, 0) << r.output;
