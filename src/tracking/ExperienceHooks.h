@@ -4,6 +4,12 @@
 // transition flag. Each of those classes sets its hook when its module loads, and its finder
 // answers with its live single instance (or null). An unset hook, or a finder that finds nothing,
 // makes the call a no-op, so the AR scene runs with any of them absent.
+//
+//   class ParticleManager : public Component, public IExperienceParticles { ... };
+//   // ParticleManager.cpp, at namespace scope:
+//   const bool kHooked = (ExperienceHooks::findParticles = [] { return ParticleManager::Instance.get(); }, true);
+//   // StereoVRHelper.cpp:
+//   const bool kHooked = (ExperienceHooks::transitioning = &StereoVRHelper::transitioning, true);
 
 #include <functional>
 
