@@ -108,9 +108,9 @@ void ImageTargetManager::Update() {
     if (trackable.IsValid()) {
         ImageTrackable* current = currentlyTargeted.get();
         if (current && current->targetName == trackable.name()) return;
-        if (!current && !unregisteredTarget_.empty() && unregisteredTarget_ == trackable.name()) return;
+        if (!current && unregisteredTarget_ == trackable.name()) return;
         Log::Info("trackable = " + trackable.name());
-        unregisteredTarget_.clear();
+        unregisteredTarget_.reset();
         if (current) current->TrackFail();
         currentlyTargeted = imageTrackablesMap.Find(trackable.name());
         if (ImageTrackable* next = currentlyTargeted.get()) {
@@ -122,7 +122,7 @@ void ImageTargetManager::Update() {
         }
         return;
     }
-    unregisteredTarget_.clear();
+    unregisteredTarget_.reset();
     if (ImageTrackable* current = currentlyTargeted.get()) current->TrackFail();
     currentlyTargeted.reset();
 }

@@ -69,7 +69,7 @@ private:
     void RequestPermissions();
 
     // A tracked name no trackable is registered under, warned about once while it stays in view.
-    std::string unregisteredTarget_;
+    std::optional<std::string> unregisteredTarget_;
 };
 
 }  // namespace arbook
