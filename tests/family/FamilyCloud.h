@@ -259,7 +259,9 @@ protected:
     // Another parent will use the app next: sign the current one out and forget the session state.
     void SignOutAndForget() {
         if (DatabaseManager::auth) DatabaseManager::auth->SignOut();
+        ExperimentList totals = ParentData::expListData;  // read once, by the live progress manager
         ParentData::Reset();
+        ParentData::expListData = std::move(totals);
     }
 
     std::string ErrorShown(const Menu& m) const { return m.error->sceneObject()->activeSelf() ? m.error->text() : ""; }
