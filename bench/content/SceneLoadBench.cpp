@@ -3,13 +3,12 @@
 // content layer itself adds.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "platform/content/Book.h"
 #include "platform/content/SceneBuilder.h"
@@ -45,22 +44,33 @@ std::string WriteBook() {
     json objects = json::array();
     int n = 0;
     while (n < kObjects) {
-        json parent = {{"id", "o" + std::to_string(n)}, {"name", "Root " + std::to_string(n)}, {"children", json::array()}};
-        parent["components"] = {{{"type", "Marker"}, {"fields", {{"index", n}, {"next", "#o" + std::to_string((n + 50) % kObjects)}}}}};
+        json parent = {{"id", "o" + std::to_string(n)},
+                       {"name", "Root " + std::to_string(n)},
+                       {"children", json::array()}};
+        parent["components"] = {
+            {{"type", "Marker"},
+             {"fields", {{"index", n}, {"next", "#o" + std::to_string((n + 50) % kObjects)}}}}};
         ++n;
         for (int c = 0; c < 49 && n < kObjects; ++c, ++n)
             parent["children"].push_back(
                 {{"id", "o" + std::to_string(n)},
                  {"name", "Item " + std::to_string(n)},
-                 {"transform", {{"position", {n * 0.1, 0, 1}}, {"rotation", {0, n % 360, 0}}, {"scale", {1, 1, 1}}}},
+                 {"transform",
+                  {{"position", {n * 0.1, 0, 1}}, {"rotation", {0, n % 360, 0}}, {"scale", {1, 1, 1}}}},
                  {"components",
                   {{{"type", "Marker"},
-                    {"fields", {{"speed", 2.5}, {"index", n}, {"label", "item"}, {"axis", {0, 0, 1}}, {"next", "#o" + std::to_string(n - 1)}}}}}}});
+                    {"fields",
+                     {{"speed", 2.5},
+                      {"index", n},
+                      {"label", "item"},
+                      {"axis", {0, 0, 1}},
+                      {"next", "#o" + std::to_string(n - 1)}}}}}}});
         objects.push_back(parent);
     }
     std::ofstream(root / "scenes/Big.scene.json") << json{{"objects", objects}}.dump();
     std::ofstream(root / "scenes/Empty.scene.json") << R"({"objects": []})";
-    std::ofstream(root / "project.json") << R"({"scenes": ["scenes/Big.scene.json", "scenes/Empty.scene.json"]})";
+    std::ofstream(root / "project.json")
+        << R"({"scenes": ["scenes/Big.scene.json", "scenes/Empty.scene.json"]})";
     return root.string();
 }
 
@@ -76,7 +86,7 @@ void BM_LoadScene5000(benchmark::State& state) {
     for (auto _ : state) {
         if (!SceneManager::LoadScene("Big")) state.SkipWithError("load failed");
         state.PauseTiming();
-        SceneManager::LoadScene("Empty");  // unloading the big scene is not what is measured
+        SceneManager::LoadScene("Empty");          // unloading the big scene is not what is measured
         SceneBuilder::WaitForReleasedDocuments();  // as between two loads of a real run
         state.ResumeTiming();
     }
@@ -150,8 +160,10 @@ int main(int argc, char** argv) {
         }
     } reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.load > 0 && reporter.parse > 0) std::printf("scene load / JSON parse alone: %.2fx\n", reporter.load / reporter.parse);
-    if (reporter.load > 0 && reporter.code > 0) std::printf("scene load / same objects made in code: %.2fx\n", reporter.load / reporter.code);
+    if (reporter.load > 0 && reporter.parse > 0)
+        std::printf("scene load / JSON parse alone: %.2fx\n", reporter.load / reporter.parse);
+    if (reporter.load > 0 && reporter.code > 0)
+        std::printf("scene load / same objects made in code: %.2fx\n", reporter.load / reporter.code);
     fs::remove_all(BookFolder());
     benchmark::Shutdown();
 }

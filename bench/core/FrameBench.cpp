@@ -31,7 +31,8 @@ void BM_EngineFrame(benchmark::State& state) {
     Engine engine;
     engine.CreateScene("Bench");
     std::vector<Counter*> counters;
-    for (int i = 0; i < kComponents; ++i) counters.push_back(SceneObject::Create("o")->AddComponent<Counter>());
+    for (int i = 0; i < kComponents; ++i)
+        counters.push_back(SceneObject::Create("o")->AddComponent<Counter>());
     engine.Step(1.0 / 60);  // Start runs once, outside the measured frames
     // A 1/60 s frame also runs 0 or 1 fixed steps over the same components; use the fixed step's
     // own length so every measured frame runs exactly one of each.

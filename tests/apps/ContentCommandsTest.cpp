@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
 #include "RunArbook.h"
@@ -28,7 +27,9 @@ protected:
                       {"components",
                        {{{"type", "LogWriter"}, {"id", "w"}},
                         {{"type", "TimedEvent"},
-                         {"fields", {{"delay", 0.1}, {"onTime", {{{"target", "#w"}, {"method", "Info"}, {"args", {"spoken"}}}}}}}}}}}}}}
+                         {"fields",
+                          {{"delay", 0.1},
+                           {"onTime", {{{"target", "#w"}, {"method", "Info"}, {"args", {"spoken"}}}}}}}}}}}}}}
                   .dump());
     }
     void TearDown() override { fs::remove_all(root); }
@@ -42,29 +43,37 @@ protected:
 
 TEST_F(CommandBook, PlayRunsTheFramesAndSummarises) {
     auto log = root / "log.jsonl";
-    auto r = RunArbook("play " + Book() + " --frames 12 --log '" + log.string() + "' --data '" + (root / "persist").string() + "'");
+    auto r = RunArbook("play " + Book() + " --frames 12 --log '" + log.string() + "' --data '" +
+                       (root / "persist").string() + "'");
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_NE(r.output.find("play: 12 frames (0.20 s) of Tiny, 1 scene(s) loaded, 0 error(s) logged"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("play: 12 frames (0.20 s) of Tiny, 1 scene(s) loaded, 0 error(s) logged"),
+              std::string::npos)
+        << r.output;
     std::ifstream in(log);
     std::string line;
     bool spoken = false;
-    while (std::getline(in, line)) spoken |= json::parse(line)["message"] == "spoken" && json::parse(line)["frame"] == 6;
+    while (std::getline(in, line))
+        spoken |= json::parse(line)["message"] == "spoken" && json::parse(line)["frame"] == 6;
     EXPECT_TRUE(spoken) << "the authored event ran at 0.1 s, in frame 6";
 }
 
 TEST_F(CommandBook, PlayStartsInTheNamedScene) {
-    Write("scenes/Side.scene.json", R"({"objects": [{"name": "S", "components": [{"type": "LogWriter", "id": "w"},
+    Write("scenes/Side.scene.json",
+          R"({"objects": [{"name": "S", "components": [{"type": "LogWriter", "id": "w"},
         {"type": "TimedEvent", "fields": {"onTime": [{"target": "#w", "method": "Warning", "args": ["side scene"]}]}}]}]})");
-    auto r = RunArbook("play " + Book() + " --scene scenes/Side.scene.json --frames 2 --data '" + (root / "p").string() + "'");
+    auto r = RunArbook("play " + Book() + " --scene scenes/Side.scene.json --frames 2 --data '" +
+                       (root / "p").string() + "'");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("side scene"), std::string::npos) << r.output;
-    auto missing = RunArbook("play " + Book() + " --scene Attic --frames 2 --data '" + (root / "p").string() + "'");
+    auto missing =
+        RunArbook("play " + Book() + " --scene Attic --frames 2 --data '" + (root / "p").string() + "'");
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.output.find("the scene 'Attic' did not load"), std::string::npos) << missing.output;
 }
 
 TEST_F(CommandBook, PlaySecondsAndDtDecideTheFrameCount) {
-    auto r = RunArbook("play " + Book() + " --seconds 1 --dt 0.25 --data '" + (root / "persist").string() + "'");
+    auto r =
+        RunArbook("play " + Book() + " --seconds 1 --dt 0.25 --data '" + (root / "persist").string() + "'");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("play: 4 frames (1.00 s)"), std::string::npos) << r.output;
 }
@@ -73,7 +82,7 @@ struct Bad {
     const char* name;
     const char* file;
     const char* text;
-    const char* command;   // "play" or "validate"
+    const char* command;  // "play" or "validate"
     int exitCode;
     const char* expected;  // in the output
 };
@@ -83,7 +92,8 @@ class BadBooks : public CommandBook, public ::testing::WithParamInterface<Bad> {
 TEST_P(BadBooks, ExitWithTheCodeAndTheMessage) {
     const auto& c = GetParam();
     if (*c.file) Write(c.file, c.text);
-    std::string extra = std::string(c.command) == "play" ? " --frames 2 --data '" + (root / "persist").string() + "'" : "";
+    std::string extra =
+        std::string(c.command) == "play" ? " --frames 2 --data '" + (root / "persist").string() + "'" : "";
     auto r = RunArbook(std::string(c.command) + " " + Book() + extra);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
     EXPECT_NE(r.output.find(c.expected), std::string::npos) << r.output;
@@ -92,33 +102,44 @@ TEST_P(BadBooks, ExitWithTheCodeAndTheMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadBooks,
     ::testing::Values(
-        Bad{"ValidateGoodBook", "", "", "validate", 0, "1 scene(s), 0 template(s), 0 asset(s) checked: 0 problem(s)"},
-        Bad{"ValidateBadScene", "scenes/Main.scene.json", R"({"objects": [{"name": "A", "components": [{"type": "Wobble"}]}]})",
-            "validate", 1, "scenes/Main.scene.json: $.objects[0].components[0].type: unknown component type 'Wobble'"},
-        Bad{"ValidateSceneOutsideBuildList", "scenes/Spare.scene.json", R"({"objects": [{"name": "A", "layer": "Nowhere"}]})",
-            "validate", 1, "scenes/Spare.scene.json: $.objects[0].layer: no layer named 'Nowhere'"},
-        Bad{"ValidateBadTemplate", "templates/T.template.json", R"({"root": {"name": "T", "colour": 1}})", "validate", 1,
-            "templates/T.template.json: $.root.colour: unknown key 'colour'"},
+        Bad{"ValidateGoodBook", "", "", "validate", 0,
+            "1 scene(s), 0 template(s), 0 asset(s) checked: 0 problem(s)"},
+        Bad{"ValidateBadScene", "scenes/Main.scene.json",
+            R"({"objects": [{"name": "A", "components": [{"type": "Wobble"}]}]})", "validate", 1,
+            "scenes/Main.scene.json: $.objects[0].components[0].type: unknown component type 'Wobble'"},
+        Bad{"ValidateSceneOutsideBuildList", "scenes/Spare.scene.json",
+            R"({"objects": [{"name": "A", "layer": "Nowhere"}]})", "validate", 1,
+            "scenes/Spare.scene.json: $.objects[0].layer: no layer named 'Nowhere'"},
+        Bad{"ValidateBadTemplate", "templates/T.template.json", R"({"root": {"name": "T", "colour": 1}})",
+            "validate", 1, "templates/T.template.json: $.root.colour: unknown key 'colour'"},
         Bad{"ValidateBadDataAsset", "assets/x.asset.json", R"({"type": "Nothing"})", "validate", 1,
             "assets/x.asset.json: $.type: unknown data asset type 'Nothing'"},
-        Bad{"ValidateBadAddressable", "addressables.json", R"({"intro": "assets/missing.mp4"})", "validate", 1,
-            "addressables.json: $[\"intro\"]: no file 'assets/missing.mp4'"},
+        Bad{"ValidateBadAddressable", "addressables.json", R"({"intro": "assets/missing.mp4"})", "validate",
+            1, "addressables.json: $[\"intro\"]: no file 'assets/missing.mp4'"},
         Bad{"ValidateBadProject", "project.json", R"({"scenes": "all"})", "validate", 1,
             "project.json: $.scenes: expected an array of scene paths"},
         Bad{"PlayBadProject", "project.json", "{not json", "play", 1, "project.json: invalid JSON"},
-        Bad{"PlayBadStartScene", "scenes/Main.scene.json", R"({"objects": [{"name": "A", "components": [{"type": "TimedEvent", "fields": {"delay": "soon"}}]}]})",
-            "play", 1, "scenes/Main.scene.json: $.objects[0].components[0].fields.delay: expected a number, got a string"}),
+        Bad{"PlayBadStartScene", "scenes/Main.scene.json",
+            R"({"objects": [{"name": "A", "components": [{"type": "TimedEvent", "fields": {"delay": "soon"}}]}]})",
+            "play", 1,
+            "scenes/Main.scene.json: $.objects[0].components[0].fields.delay: expected a number, got a "
+            "string"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CommandBook, PlayReadsTheInputScriptAndRejectsABadOne) {
-    Write("input.json", R"({"frames": [{"frame": 2, "touches": [{"id": 0, "position": [10, 20], "phase": "Began"}]},
+    Write("input.json",
+          R"({"frames": [{"frame": 2, "touches": [{"id": 0, "position": [10, 20], "phase": "Began"}]},
                                        {"frame": 3, "focus": false, "gyro": [0, 90, 0]}]})");
-    auto good = RunArbook("play " + Book() + " --frames 4 --input '" + (root / "input.json").string() + "' --data '" + (root / "p").string() + "'");
+    auto good = RunArbook("play " + Book() + " --frames 4 --input '" + (root / "input.json").string() +
+                          "' --data '" + (root / "p").string() + "'");
     EXPECT_EQ(good.exitCode, 0) << good.output;
-    Write("bad.json", R"({"frames": [{"frame": 2, "touches": [{"position": [10, 20], "phase": "Tapped"}]}]})");
+    Write("bad.json",
+          R"({"frames": [{"frame": 2, "touches": [{"position": [10, 20], "phase": "Tapped"}]}]})");
     auto bad = RunArbook("play " + Book() + " --input '" + (root / "bad.json").string() + "'");
     EXPECT_EQ(bad.exitCode, 1);
-    EXPECT_NE(bad.output.find("$.frames[0].touches[0].phase: unknown touch phase 'Tapped'"), std::string::npos) << bad.output;
+    EXPECT_NE(bad.output.find("$.frames[0].touches[0].phase: unknown touch phase 'Tapped'"),
+              std::string::npos)
+        << bad.output;
 }
 
 TEST(ArbookUsage, MissingArgumentsAndClashingOptionsAreUsageErrors) {
@@ -134,8 +155,8 @@ TEST(ArbookUsage, MissingArgumentsAndClashingOptionsAreUsageErrors) {
 TEST(ArbookDemo, DemoBookValidatesAndPlays) {
     auto v = RunArbook("validate content/demo");
     EXPECT_EQ(v.exitCode, 0) << v.output;
-    auto p = RunArbook("play content/demo --frames 130 --data " + (fs::temp_directory_path() / "arbook-demo-persist").string() +
-                       " --verbose");
+    auto p = RunArbook("play content/demo --frames 130 --data " +
+                       (fs::temp_directory_path() / "arbook-demo-persist").string() + " --verbose");
     EXPECT_EQ(p.exitCode, 0) << p.output;
     EXPECT_NE(p.output.find("Narrator: Welcome to the demo book"), std::string::npos) << p.output;
     EXPECT_NE(p.output.find("Page greeter: hello from a template instance"), std::string::npos) << p.output;

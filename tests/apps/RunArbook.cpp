@@ -1,14 +1,16 @@
 #include "RunArbook.h"
 
+#include <sys/wait.h>
+
 #include <array>
 #include <cstdio>
-#include <sys/wait.h>
 
 namespace arbook::testing {
 
 RunResult RunArbook(const std::string& arguments) {
     RunResult r;
-    std::string command = std::string("cd '") + ARBOOK_SOURCE_DIR + "' && '" + ARBOOK_EXECUTABLE + "' " + arguments + " 2>&1";
+    std::string command =
+        std::string("cd '") + ARBOOK_SOURCE_DIR + "' && '" + ARBOOK_EXECUTABLE + "' " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;
     std::array<char, 4096> buffer;

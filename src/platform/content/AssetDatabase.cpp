@@ -26,7 +26,9 @@ std::string AssetDatabase::FullPath(const std::string& path) const {
     return root_ + std::string("/") + path;
 }
 
-std::string AssetDatabase::Normalize(const std::string& path) { return fs::path(path).lexically_normal().generic_string(); }
+std::string AssetDatabase::Normalize(const std::string& path) {
+    return fs::path(path).lexically_normal().generic_string();
+}
 
 std::shared_ptr<Object> AssetDatabase::Load(const std::string& rawPath, std::type_index type) {
     const std::string path = Normalize(rawPath);
@@ -62,7 +64,8 @@ bool AssetDatabase::IsLoaded(const std::string& rawPath) const {
 
 void AssetDatabase::Release(const std::string& rawPath) {
     const std::string prefix = Normalize(rawPath) + "|";
-    for (auto it = cache_.lower_bound(prefix); it != cache_.end() && it->first.compare(0, prefix.size(), prefix) == 0;)
+    for (auto it = cache_.lower_bound(prefix);
+         it != cache_.end() && it->first.compare(0, prefix.size(), prefix) == 0;)
         it = cache_.erase(it);
 }
 
@@ -74,7 +77,8 @@ std::string AssetDatabase::PathOf(const Object* asset) const {
     return {};
 }
 
-std::shared_ptr<Object> AssetDatabase::ResolveAssetValue(const nlohmann::json& value, std::type_index type, ReadContext& ctx) {
+std::shared_ptr<Object> AssetDatabase::ResolveAssetValue(const nlohmann::json& value, std::type_index type,
+                                                         ReadContext& ctx) {
     if (value.is_null()) return nullptr;
     if (!value.is_string()) ctx.Fail(std::string("expected an asset path, got ") + JsonKindName(value));
     try {
@@ -112,7 +116,8 @@ public:
         if (value.is_null()) return nullptr;
         Fail("a data asset cannot reference scene objects");
     }
-    std::shared_ptr<Object> ResolveAsset(const nlohmann::json& value, std::type_index type, const std::string&) override {
+    std::shared_ptr<Object> ResolveAsset(const nlohmann::json& value, std::type_index type,
+                                         const std::string&) override {
         return db_.ResolveAssetValue(value, type, *this);
     }
 
@@ -124,8 +129,11 @@ std::shared_ptr<Object> LoadDataAsset(const AssetLoadContext& load) {
     nlohmann::json j = load.ReadJson();
     if (!j.is_object()) load.Fail("expected an object with \"type\" and \"fields\"", "$");
     for (auto it = j.begin(); it != j.end(); ++it)
-        if (it.key() != "type" && it.key() != "fields") load.Fail(std::string("unknown key '") + it.key() + "' (type, fields)", std::string("$.") + it.key());
-    if (!j.contains("type") || !j["type"].is_string()) load.Fail("expected the data asset's type name", "$.type");
+        if (it.key() != "type" && it.key() != "fields")
+            load.Fail(std::string("unknown key '") + it.key() + "' (type, fields)",
+                      std::string("$.") + it.key());
+    if (!j.contains("type") || !j["type"].is_string())
+        load.Fail("expected the data asset's type name", "$.type");
     const std::string typeName = j["type"].get<std::string>();
     const TypeInfo* info = TypeRegistry::Find(typeName);
     if (!info || info->kind != TypeKind::DataAsset || !info->createAsset)
@@ -144,7 +152,8 @@ std::shared_ptr<Object> LoadTemplate(const AssetLoadContext& load) {
     if (!j.is_object() || !j.contains("root") || !j["root"].is_object())
         load.Fail("expected an object with a \"root\" object", "$");
     for (auto it = j.begin(); it != j.end(); ++it)
-        if (it.key() != "root") load.Fail(std::string("unknown key '") + it.key() + "' (root)", std::string("$.") + it.key());
+        if (it.key() != "root")
+            load.Fail(std::string("unknown key '") + it.key() + "' (root)", std::string("$.") + it.key());
     auto root = std::make_shared<const nlohmann::json>(std::move(j["root"]));
     std::string file = fs::path(load.path).filename().string();
     return std::make_shared<ObjectTemplate>(file.substr(0, file.find('.')), load.path, std::move(root));
@@ -153,7 +162,9 @@ std::shared_ptr<Object> LoadTemplate(const AssetLoadContext& load) {
 }  // namespace
 
 ARBOOK_REGISTER_ASSET_LOADER(TextAsset, {".txt", ".json", ".csv", ".xml", ".bytes", ".md"},
-                             [](const AssetLoadContext& ctx) { return std::make_shared<TextAsset>("", ctx.ReadText()); });
+                             [](const AssetLoadContext& ctx) {
+                                 return std::make_shared<TextAsset>("", ctx.ReadText());
+                             });
 ARBOOK_REGISTER_ASSET_LOADER(ObjectTemplate, {".template.json"}, LoadTemplate);
 ARBOOK_REGISTER_ASSET_LOADER(Object, {".asset.json"}, LoadDataAsset);
 

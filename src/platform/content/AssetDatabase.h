@@ -26,9 +26,11 @@ public:
 
     // Throws ContentError naming the file when it is missing, has no loader or its loader fails.
     std::shared_ptr<Object> Load(const std::string& path, std::type_index type = typeid(Object));
-    template <class T> std::shared_ptr<T> Load(const std::string& path);
+    template <class T>
+    std::shared_ptr<T> Load(const std::string& path);
     // As Load, but logs the error and gives null.
-    template <class T> std::shared_ptr<T> TryLoad(const std::string& path);
+    template <class T>
+    std::shared_ptr<T> TryLoad(const std::string& path);
 
     bool IsLoaded(const std::string& path) const;
     // Drops the database's hold; holders keep what they have.
@@ -40,7 +42,8 @@ public:
 
     // An asset field's JSON value (a path, or null) through this database; a load failure fails
     // `ctx` at the field, quoting the asset's own error.
-    std::shared_ptr<Object> ResolveAssetValue(const nlohmann::json& value, std::type_index type, ReadContext& ctx);
+    std::shared_ptr<Object> ResolveAssetValue(const nlohmann::json& value, std::type_index type,
+                                              ReadContext& ctx);
 
 private:
     static std::string Normalize(const std::string& path);
@@ -52,7 +55,9 @@ template <class T>
 std::shared_ptr<T> AssetDatabase::Load(const std::string& path) {
     auto a = Load(path, typeid(T));
     auto t = std::dynamic_pointer_cast<T>(a);
-    if (!t) throw ContentError(path, "", "is a " + TypeDisplayName(typeid(*a)) + ", not a " + TypeDisplayName(typeid(T)));
+    if (!t)
+        throw ContentError(path, "",
+                           "is a " + TypeDisplayName(typeid(*a)) + ", not a " + TypeDisplayName(typeid(T)));
     return t;
 }
 

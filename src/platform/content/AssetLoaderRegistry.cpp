@@ -84,7 +84,8 @@ std::vector<const AssetLoader*> AssetLoaderRegistry::All() {
 
 bool AssetLoaderRegistry::Add(AssetLoader loader) {
     for (auto& e : loader.extensions)
-        std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::transform(e.begin(), e.end(), e.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     Loaders().push_back(std::move(loader));
     return true;
 }

@@ -11,12 +11,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <typeindex>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace arbook {
 
@@ -47,10 +46,11 @@ class AssetLoaderRegistry {
 public:
     template <class T, class F>
     static bool Register(std::string_view typeName, std::vector<std::string> extensions, F load) {
-        return Add(AssetLoader{typeid(T), std::string(typeName), std::move(extensions),
-                               [load = std::move(load)](const AssetLoadContext& ctx) -> std::shared_ptr<Object> {
-                                   return load(ctx);
-                               }});
+        return Add(
+            AssetLoader{typeid(T), std::string(typeName), std::move(extensions),
+                        [load = std::move(load)](const AssetLoadContext& ctx) -> std::shared_ptr<Object> {
+                            return load(ctx);
+                        }});
     }
 
     // The loader for `path` asked for as `type`: one of that type for the extension, else any
@@ -67,8 +67,9 @@ private:
 
 }  // namespace arbook
 
-#define ARBOOK_REGISTER_ASSET_LOADER(Type, ...)                                               \
-    namespace {                                                                               \
-    [[maybe_unused]] const bool ARBOOK_CONTENT_UNIQUE(arbookRegisteredLoader_) =             \
-        ::arbook::AssetLoaderRegistry::Register<Type>(::arbook::TypeRegistry::ShortName(#Type), __VA_ARGS__); \
+#define ARBOOK_REGISTER_ASSET_LOADER(Type, ...)                                                 \
+    namespace {                                                                                 \
+    [[maybe_unused]] const bool ARBOOK_CONTENT_UNIQUE(arbookRegisteredLoader_) =                \
+        ::arbook::AssetLoaderRegistry::Register<Type>(::arbook::TypeRegistry::ShortName(#Type), \
+                                                      __VA_ARGS__);                             \
     }

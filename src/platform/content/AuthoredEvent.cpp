@@ -38,7 +38,8 @@ void AuthoredEvent::RemoveAllListeners() { listeners_.clear(); }
 namespace {
 
 bool IsReference(const Json& j) {
-    if (j.is_string()) return !j.get_ref<const std::string&>().empty() && j.get_ref<const std::string&>()[0] == '#';
+    if (j.is_string())
+        return !j.get_ref<const std::string&>().empty() && j.get_ref<const std::string&>()[0] == '#';
     return j.is_object() && j.contains("ref");
 }
 
@@ -67,12 +68,18 @@ MethodArg ReadMethodArg(const Json& j, ReadContext& ctx) {
 
 Json WriteMethodArg(const MethodArg& arg, WriteContext& ctx) {
     switch (arg.index()) {
-        case 0: return nullptr;
-        case 1: return std::get<bool>(arg);
-        case 2: return std::get<int64_t>(arg);
-        case 3: return std::get<double>(arg);
-        case 4: return std::get<std::string>(arg);
-        default: return ctx.WriteObject(std::get<Ref<Object>>(arg).get());
+        case 0:
+            return nullptr;
+        case 1:
+            return std::get<bool>(arg);
+        case 2:
+            return std::get<int64_t>(arg);
+        case 3:
+            return std::get<double>(arg);
+        case 4:
+            return std::get<std::string>(arg);
+        default:
+            return ctx.WriteObject(std::get<Ref<Object>>(arg).get());
     }
 }
 
@@ -103,7 +110,8 @@ void FieldCodec<AuthoredEvent>::Read(const Json& j, AuthoredEvent& out, ReadCont
         }
         if (c.contains("args")) {
             ReadContext::Scope k(ctx, "args");
-            if (!c["args"].is_array()) ctx.Fail(std::string("expected an array, got ") + JsonKindName(c["args"]));
+            if (!c["args"].is_array())
+                ctx.Fail(std::string("expected an array, got ") + JsonKindName(c["args"]));
             for (size_t a = 0; a < c["args"].size(); ++a) {
                 ReadContext::Scope ai(ctx, a);
                 call.args.push_back(ReadMethodArg(c["args"][a], ctx));
@@ -113,13 +121,14 @@ void FieldCodec<AuthoredEvent>::Read(const Json& j, AuthoredEvent& out, ReadCont
         if (!m) {
             ReadContext::Scope k(ctx, "method");
             const TypeInfo* ti = TypeRegistry::FindFor(*call.target.get());
-            ctx.Fail("no operation '" + call.method + "' on " + (ti ? ti->name : TypeDisplayName(typeid(*call.target.get()))) +
-                     " '" + TypeRegistry::DisplayName(*call.target.get()) + "'");
+            ctx.Fail("no operation '" + call.method + "' on " +
+                     (ti ? ti->name : TypeDisplayName(typeid(*call.target.get()))) + " '" +
+                     TypeRegistry::DisplayName(*call.target.get()) + "'");
         }
         if (m->arity != call.args.size()) {
             ReadContext::Scope k(ctx, "args");
-            ctx.Fail("'" + call.method + std::string("' takes ") + std::to_string(m->arity) + " argument(s), got " +
-                     std::to_string(call.args.size()));
+            ctx.Fail("'" + call.method + std::string("' takes ") + std::to_string(m->arity) +
+                     " argument(s), got " + std::to_string(call.args.size()));
         }
         calls.push_back(std::move(call));
     }

@@ -2,7 +2,8 @@
 // An event whose calls are authored in content: a list of {target, operation, arguments} run in
 // order by Invoke(), followed by listeners added in code (as the engine's UnityEvent does).
 //
-// JSON: [{"target": "#fade", "method": "FadeOut"}, {"target": "#door", "method": "SetActive", "args": [false]}]
+// JSON: [{"target": "#fade", "method": "FadeOut"}, {"target": "#door", "method": "SetActive", "args":
+// [false]}]
 
 #include <functional>
 #include <string>

@@ -31,7 +31,8 @@ nlohmann::json ReadJsonFile(const std::string& fullPath, const std::string& show
     // allocator sweep every small free block, which costs more than the parse on large scenes.
     std::string text(static_cast<size_t>(in.tellg()), '\0');
     in.seekg(0);
-    if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) throw ContentError(shownAs, "", "cannot read the file");
+    if (!in.read(text.data(), static_cast<std::streamsize>(text.size())))
+        throw ContentError(shownAs, "", "cannot read the file");
     try {
         return nlohmann::json::parse(text.data(), text.data() + text.size());
     } catch (const nlohmann::json::parse_error& e) {
@@ -46,18 +47,22 @@ std::shared_ptr<Book> Book::Open(const std::string& folder) {
     if (book->root_.size() > 1 && book->root_.back() == '/') book->root_.pop_back();
     if (!fs::is_directory(book->root_)) throw ContentError(folder, "", "not a book folder");
     nlohmann::json j = ReadJsonFile(book->FullPath(file), file);
-    auto fail = [&](const std::string& path, const std::string& problem) { throw ContentError(file, path, problem); };
+    auto fail = [&](const std::string& path, const std::string& problem) {
+        throw ContentError(file, path, problem);
+    };
     if (!j.is_object()) fail("$", "expected an object");
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "name" && it.key() != "scenes" && it.key() != "startScene" && it.key() != "layers" &&
             it.key() != "settings")
-            fail(std::string("$.") + it.key(), std::string("unknown key '") + it.key() + "' (name, scenes, startScene, layers, settings)");
+            fail(std::string("$.") + it.key(),
+                 std::string("unknown key '") + it.key() + "' (name, scenes, startScene, layers, settings)");
     book->name_ = fs::path(book->root_).filename().string();
     if (j.contains("name")) {
         if (!j["name"].is_string()) fail("$.name", "expected a string");
         book->name_ = j["name"].get<std::string>();
     }
-    if (!j.contains("scenes") || !j["scenes"].is_array()) fail("$.scenes", "expected an array of scene paths");
+    if (!j.contains("scenes") || !j["scenes"].is_array())
+        fail("$.scenes", "expected an array of scene paths");
     for (size_t i = 0; i < j["scenes"].size(); ++i) {
         auto& s = j["scenes"][i];
         std::string at = std::string("$.scenes[") + std::to_string(i) + "]";
@@ -77,21 +82,25 @@ std::shared_ptr<Book> Book::Open(const std::string& folder) {
                 fail("$.startScene", "no scene with build index " + s.dump());
         } else if (s.is_string()) {
             book->startScene_ = book->SceneIndex(s.get<std::string>());
-            if (book->startScene_ < 0) fail("$.startScene", "no scene '" + s.get<std::string>() + "' in the build list");
+            if (book->startScene_ < 0)
+                fail("$.startScene", "no scene '" + s.get<std::string>() + "' in the build list");
         } else {
             fail("$.startScene", "expected a scene name or build index");
         }
     }
     if (j.contains("layers")) {
         auto& l = j["layers"];
-        if (!l.is_array() || l.size() > Layers::Count) fail("$.layers", "expected an array of at most 32 layer names");
+        if (!l.is_array() || l.size() > Layers::Count)
+            fail("$.layers", "expected an array of at most 32 layer names");
         book->layers_.fill("");
         for (size_t i = 0; i < l.size(); ++i) {
-            if (!l[i].is_string()) fail(std::string("$.layers[") + std::to_string(i) + "]", "expected a layer name");
+            if (!l[i].is_string())
+                fail(std::string("$.layers[") + std::to_string(i) + "]", "expected a layer name");
             book->layers_[i] = l[i].get<std::string>();
             for (size_t k = 0; k < i; ++k)
                 if (!book->layers_[i].empty() && book->layers_[k] == book->layers_[i])
-                    fail(std::string("$.layers[") + std::to_string(i) + "]", "a second layer named '" + book->layers_[i] + "'");
+                    fail(std::string("$.layers[") + std::to_string(i) + "]",
+                         "a second layer named '" + book->layers_[i] + "'");
         }
     }
     if (j.contains("settings")) {
@@ -127,9 +136,11 @@ std::map<std::string, AddressableEntry> Book::ReadAddressables() const {
             e.path = (*it)["path"].get<std::string>();
             if (it->contains("labels")) {
                 auto& labels = (*it)["labels"];
-                if (!labels.is_array()) throw ContentError(file, at + ".labels", "expected an array of strings");
+                if (!labels.is_array())
+                    throw ContentError(file, at + ".labels", "expected an array of strings");
                 for (auto& l : labels) {
-                    if (!l.is_string()) throw ContentError(file, at + ".labels", "expected an array of strings");
+                    if (!l.is_string())
+                        throw ContentError(file, at + ".labels", "expected an array of strings");
                     e.labels.push_back(l.get<std::string>());
                 }
             }
@@ -146,7 +157,8 @@ std::vector<std::string> Book::ListFiles(const std::string& folder, const std::s
     std::error_code ec;
     fs::path base = FullPath(folder);
     if (!fs::is_directory(base, ec)) return out;
-    for (auto it = fs::recursive_directory_iterator(base, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(base, ec); it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
         if (ec) break;
         if (!it->is_regular_file()) continue;
         std::string rel = fs::relative(it->path(), root_).generic_string();

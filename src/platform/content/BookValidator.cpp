@@ -1,8 +1,8 @@
 #include "platform/content/BookValidator.h"
 
 #include <algorithm>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "platform/content/AssetDatabase.h"
@@ -80,7 +80,8 @@ ValidationReport BookValidator::Validate(const std::string& folder) {
                 std::string at = "$[" + nlohmann::json(address).dump() + "]";
                 if (!fs::is_regular_file(book->FullPath(entry.path)))
                     throw ContentError("addressables.json", at, "no file '" + entry.path + "'");
-                if (AssetLoaderRegistry::HasExtension(entry.path, ".scene.json")) return;  // checked with the scenes
+                if (AssetLoaderRegistry::HasExtension(entry.path, ".scene.json"))
+                    return;  // checked with the scenes
                 if (AssetLoaderRegistry::Find(typeid(Object), entry.path)) db.Load(entry.path);
             });
         }

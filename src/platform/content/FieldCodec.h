@@ -8,16 +8,15 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
 #include <typeindex>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "platform/content/MethodArg.h"
 #include "platform/content/ReadContext.h"
 #include "platform/content/WriteContext.h"
-#include "platform/content/MethodArg.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 
@@ -106,10 +105,13 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
     static void Read(const Json& j, T& out, ReadContext& ctx) {
         std::string names = EnumNamesOf(typeid(T));
-        if (!j.is_string()) ctx.Fail(std::string("expected the name of a ") + TypeDisplayName(typeid(T)) + std::string(" (") + names + "), got " + JsonKindName(j));
+        if (!j.is_string())
+            ctx.Fail(std::string("expected the name of a ") + TypeDisplayName(typeid(T)) + std::string(" (") +
+                     names + "), got " + JsonKindName(j));
         int64_t v = 0;
         if (!EnumValueOf(typeid(T), j.get<std::string>(), v))
-            ctx.Fail("'" + j.get<std::string>() + "' is not a " + TypeDisplayName(typeid(T)) + std::string(" (") + names + ")");
+            ctx.Fail("'" + j.get<std::string>() + "' is not a " + TypeDisplayName(typeid(T)) +
+                     std::string(" (") + names + ")");
         out = static_cast<T>(v);
     }
     static Json Write(T v, WriteContext&) {
@@ -122,7 +124,8 @@ namespace detail {
 template <int N>
 void ReadFloats(const Json& j, float* out, ReadContext& ctx) {
     if (!j.is_array() || j.size() != N)
-        ctx.Fail(std::string("expected an array of ") + std::to_string(N) + " numbers, got " + JsonKindName(j) +
+        ctx.Fail(std::string("expected an array of ") + std::to_string(N) + " numbers, got " +
+                 JsonKindName(j) +
                  (j.is_array() ? std::string(" of ") + std::to_string(j.size()) : std::string()));
     for (int i = 0; i < N; ++i)
         if (!j[i].is_number()) {
@@ -188,7 +191,9 @@ struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Object,
             return;
         }
         out = std::dynamic_pointer_cast<T>(a);
-        if (!out) ctx.Fail(j.dump() + " is a " + TypeDisplayName(typeid(*a)) + ", not a " + TypeDisplayName(typeid(T)));
+        if (!out)
+            ctx.Fail(j.dump() + " is a " + TypeDisplayName(typeid(*a)) + ", not a " +
+                     TypeDisplayName(typeid(T)));
     }
     static Json Write(const std::shared_ptr<T>& v, WriteContext& ctx) { return ctx.WriteAsset(v); }
 };

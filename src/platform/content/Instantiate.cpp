@@ -64,24 +64,32 @@ SceneObject* FromObject(const SceneObject& original, Transform* parent, const Po
     AssetDatabase& db = Engine::Get().Service<AssetDatabase>();
     std::vector<Ref<Object>> externals;
     std::vector<std::shared_ptr<Object>> runtimeAssets;
-    auto node = std::make_shared<nlohmann::json>(SceneBuilder::WriteHierarchy(original, db, externals, runtimeAssets));
+    auto node = std::make_shared<nlohmann::json>(
+        SceneBuilder::WriteHierarchy(original, db, externals, runtimeAssets));
     (*node)["name"] = original.name() + " (Clone)";
-    return BuildAndPlace([&](SceneBuilder& b, Scene& s) { return b.AddClone(node, s, externals, runtimeAssets); }, parent, pose);
+    return BuildAndPlace(
+        [&](SceneBuilder& b, Scene& s) { return b.AddClone(node, s, externals, runtimeAssets); }, parent,
+        pose);
 }
 
 }  // namespace
 
-SceneObject* Instantiate(const std::shared_ptr<ObjectTemplate>& t, Transform* parent) { return FromTemplate(t, parent, nullptr); }
+SceneObject* Instantiate(const std::shared_ptr<ObjectTemplate>& t, Transform* parent) {
+    return FromTemplate(t, parent, nullptr);
+}
 
-SceneObject* Instantiate(const std::shared_ptr<ObjectTemplate>& t, const Vec3& position, const Quaternion& rotation,
-                         Transform* parent) {
+SceneObject* Instantiate(const std::shared_ptr<ObjectTemplate>& t, const Vec3& position,
+                         const Quaternion& rotation, Transform* parent) {
     Pose pose{position, rotation};
     return FromTemplate(t, parent, &pose);
 }
 
-SceneObject* Instantiate(const SceneObject& original, Transform* parent) { return FromObject(original, parent, nullptr); }
+SceneObject* Instantiate(const SceneObject& original, Transform* parent) {
+    return FromObject(original, parent, nullptr);
+}
 
-SceneObject* Instantiate(const SceneObject& original, const Vec3& position, const Quaternion& rotation, Transform* parent) {
+SceneObject* Instantiate(const SceneObject& original, const Vec3& position, const Quaternion& rotation,
+                         Transform* parent) {
     Pose pose{position, rotation};
     return FromObject(original, parent, &pose);
 }

@@ -19,8 +19,12 @@ std::string MethodArgKind(const MethodArg& arg);
 
 namespace detail {
 
-template <class T> struct IsRef : std::false_type {};
-template <class T> struct IsRef<Ref<T>> : std::true_type { using type = T; };
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {
+    using type = T;
+};
 
 // An object argument as T: the object itself, or for a scene object its first component of type T,
 // or for a component its scene object.
@@ -60,7 +64,8 @@ std::decay_t<P> MethodArgAs(const MethodArg& arg) {
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (auto* s = std::get_if<std::string>(&arg)) return *s;
         detail::ThrowArgMismatch("a string", arg);
-    } else if constexpr (std::is_pointer_v<T> && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<T>>>) {
+    } else if constexpr (std::is_pointer_v<T> &&
+                         std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<T>>>) {
         using O = std::remove_cv_t<std::remove_pointer_t<T>>;
         if (std::holds_alternative<std::monostate>(arg)) return nullptr;
         if (auto* r = std::get_if<Ref<Object>>(&arg)) return detail::ObjectArgAs<O>(r->get());

@@ -2,9 +2,8 @@
 // A stored scene-object hierarchy (templates/*.template.json), instantiated with Instantiate.
 
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "platform/core/Object.h"
 

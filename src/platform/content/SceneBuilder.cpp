@@ -26,17 +26,19 @@ struct SceneBuilder::Scope : ReadContext {
 
     AssetDatabase& db;
     std::unordered_map<std::string, std::pair<Object*, const json*>> ids;  // id → object, its "id" value
-    const json* root = nullptr;             // the document paths are found in
-    std::vector<PathSegment> rootPrefix;    // the path of `root` in its file
+    const json* root = nullptr;                                            // the document paths are found in
+    std::vector<PathSegment> rootPrefix;                                   // the path of `root` in its file
     std::vector<Ref<Object>> externals;                                    // clone tables
     std::vector<std::shared_ptr<Object>> runtimeAssets;
     bool isClone = false;
 
     void Declare(const json& id, Object* object) {
         ReadContext::Scope s(*this, "id");
-        if (!id.is_string() || id.get_ref<const std::string&>().empty()) Fail("expected a non-empty id string");
+        if (!id.is_string() || id.get_ref<const std::string&>().empty())
+            Fail("expected a non-empty id string");
         const std::string& key = id.get_ref<const std::string&>();
-        if (key.find('/') != std::string::npos || key[0] == '#') Fail("an id may not contain '/' or start with '#'");
+        if (key.find('/') != std::string::npos || key[0] == '#')
+            Fail("an id may not contain '/' or start with '#'");
         auto [it, added] = ids.try_emplace(key, object, &id);
         if (!added) {
             auto here = pathSegments();
@@ -75,12 +77,15 @@ struct SceneBuilder::Scope : ReadContext {
     Object* ResolveObject(const json& value) override {
         if (value.is_null()) return nullptr;
         std::string ref;
-        if (value.is_string() && !value.get_ref<const std::string&>().empty() && value.get_ref<const std::string&>()[0] == '#') {
+        if (value.is_string() && !value.get_ref<const std::string&>().empty() &&
+            value.get_ref<const std::string&>()[0] == '#') {
             ref = value.get<std::string>().substr(1);
-        } else if (value.is_object() && value.contains("ref") && value["ref"].is_string() && value.size() == 1) {
+        } else if (value.is_object() && value.contains("ref") && value["ref"].is_string() &&
+                   value.size() == 1) {
             ref = value["ref"].get<std::string>();
         } else {
-            Fail(std::string("expected a reference (\"#id\" or {\"ref\": \"id\"}), got ") + JsonKindName(value));
+            Fail(std::string("expected a reference (\"#id\" or {\"ref\": \"id\"}), got ") +
+                 JsonKindName(value));
         }
         if (isClone && !ref.empty() && ref[0] == '^') {
             size_t index = std::stoul(ref.substr(1));
@@ -90,17 +95,22 @@ struct SceneBuilder::Scope : ReadContext {
         auto slash = ref.find('/');
         std::string id = ref.substr(0, slash);
         auto it = ids.find(id);
-        if (it == ids.end()) Fail(std::string("dangling reference '#") + ref + std::string("': nothing has the id '") + id + "'");
+        if (it == ids.end())
+            Fail(std::string("dangling reference '#") + ref + std::string("': nothing has the id '") + id +
+                 "'");
         Object* o = it->second.first;
         if (slash == std::string::npos) return o;
         SceneObject* so = dynamic_cast<SceneObject*>(o);
         if (auto* c = dynamic_cast<Component*>(o)) so = c->sceneObject();
         Transform* t = so ? so->transform()->Find(ref.substr(slash + 1)) : nullptr;
-        if (!t) Fail(std::string("dangling reference '#") + ref + std::string("': '") + id + std::string("' has no child '") + ref.substr(slash + 1) + "'");
+        if (!t)
+            Fail(std::string("dangling reference '#") + ref + std::string("': '") + id +
+                 std::string("' has no child '") + ref.substr(slash + 1) + "'");
         return t->sceneObject();
     }
 
-    std::shared_ptr<Object> ResolveAsset(const json& value, std::type_index type, const std::string&) override {
+    std::shared_ptr<Object> ResolveAsset(const json& value, std::type_index type,
+                                         const std::string&) override {
         if (isClone && value.is_object() && value.contains("runtimeAsset")) {
             size_t index = value["runtimeAsset"].get<size_t>();
             return index < runtimeAssets.size() ? runtimeAssets[index] : nullptr;
@@ -118,7 +128,8 @@ struct SceneBuilder::Pending {
 
 namespace {
 
-void CheckKeys(const json& node, ReadContext& ctx, std::initializer_list<const char*> allowed, const char* what) {
+void CheckKeys(const json& node, ReadContext& ctx, std::initializer_list<const char*> allowed,
+               const char* what) {
     if (!node.is_object()) ctx.Fail(std::string("expected ") + what + " object, got " + JsonKindName(node));
     for (auto it = node.begin(); it != node.end(); ++it) {
         bool ok = std::any_of(allowed.begin(), allowed.end(), [&](const char* k) { return it.key() == k; });
@@ -270,7 +281,8 @@ void SceneBuilder::AddScene(std::shared_ptr<const json> document, const std::str
     const json* objects = Member(doc, "objects");
     if (!objects) return;
     ReadContext::Scope s(scope, "objects");
-    if (!objects->is_array()) scope.Fail(std::string("expected an array of objects, got ") + JsonKindName(*objects));
+    if (!objects->is_array())
+        scope.Fail(std::string("expected an array of objects, got ") + JsonKindName(*objects));
     for (size_t i = 0; i < objects->size(); ++i) {
         ReadContext::Scope item(scope, i);
         BuildNode((*objects)[i], scene, nullptr, scope);
@@ -289,7 +301,8 @@ SceneObject* SceneBuilder::AddTemplate(std::shared_ptr<ObjectTemplate> objectTem
     return root;
 }
 
-SceneObject* SceneBuilder::AddClone(std::shared_ptr<const json> node, Scene& scene, std::vector<Ref<Object>> externals,
+SceneObject* SceneBuilder::AddClone(std::shared_ptr<const json> node, Scene& scene,
+                                    std::vector<Ref<Object>> externals,
                                     std::vector<std::shared_ptr<Object>> runtimeAssets) {
     documents_.push_back(node);
     Scope& scope = NewScope("<clone>");
@@ -302,7 +315,8 @@ SceneObject* SceneBuilder::AddClone(std::shared_ptr<const json> node, Scene& sce
 
 SceneObject* SceneBuilder::BuildNode(const json& node, Scene& scene, Transform* parent, Scope& scope) {
     if (node.is_object() && node.contains("template")) return BuildInstance(node, scene, parent, scope);
-    CheckKeys(node, scope, {"id", "name", "tag", "layer", "active", "transform", "components", "children"}, "an object");
+    CheckKeys(node, scope, {"id", "name", "tag", "layer", "active", "transform", "components", "children"},
+              "an object");
     std::string name = node.contains("name") ? StringAt(node, "name", scope) : "New Object";
     SceneObject* object = SceneObject::Create(scene, name, parent);
     if (auto* id = Member(node, "id")) scope.Declare(*id, object);
@@ -310,7 +324,8 @@ SceneObject* SceneBuilder::BuildNode(const json& node, Scene& scene, Transform* 
     if (auto* comps = Member(node, "components")) AddComponents(*comps, *object, scope);
     if (auto* children = Member(node, "children")) {
         ReadContext::Scope s(scope, "children");
-        if (!children->is_array()) scope.Fail(std::string("expected an array of objects, got ") + JsonKindName(*children));
+        if (!children->is_array())
+            scope.Fail(std::string("expected an array of objects, got ") + JsonKindName(*children));
         for (size_t i = 0; i < children->size(); ++i) {
             ReadContext::Scope item(scope, i);
             BuildNode((*children)[i], scene, object->transform(), scope);
@@ -321,7 +336,8 @@ SceneObject* SceneBuilder::BuildNode(const json& node, Scene& scene, Transform* 
 
 SceneObject* SceneBuilder::BuildInstance(const json& node, Scene& scene, Transform* parent, Scope& scope) {
     CheckKeys(node, scope,
-              {"template", "id", "name", "tag", "layer", "active", "transform", "components", "children", "overrides"},
+              {"template", "id", "name", "tag", "layer", "active", "transform", "components", "children",
+               "overrides"},
               "a template instance");
     std::shared_ptr<ObjectTemplate> tmpl;
     {
@@ -356,7 +372,8 @@ SceneObject* SceneBuilder::BuildInstance(const json& node, Scene& scene, Transfo
     if (auto* comps = Member(node, "components")) AddComponents(*comps, *root, scope);
     if (auto* children = Member(node, "children")) {
         ReadContext::Scope s(scope, "children");
-        if (!children->is_array()) scope.Fail(std::string("expected an array of objects, got ") + JsonKindName(*children));
+        if (!children->is_array())
+            scope.Fail(std::string("expected an array of objects, got ") + JsonKindName(*children));
         for (size_t i = 0; i < children->size(); ++i) {
             ReadContext::Scope item(scope, i);
             BuildNode((*children)[i], scene, root->transform(), scope);
@@ -364,7 +381,8 @@ SceneObject* SceneBuilder::BuildInstance(const json& node, Scene& scene, Transfo
     }
     if (auto* overrides = Member(node, "overrides")) {
         ReadContext::Scope s(scope, "overrides");
-        if (!overrides->is_array()) scope.Fail(std::string("expected an array of overrides, got ") + JsonKindName(*overrides));
+        if (!overrides->is_array())
+            scope.Fail(std::string("expected an array of overrides, got ") + JsonKindName(*overrides));
         for (size_t i = 0; i < overrides->size(); ++i) {
             ReadContext::Scope item(scope, i);
             ApplyOverride((*overrides)[i], *root, scope);
@@ -387,7 +405,8 @@ void SceneBuilder::ApplyObjectKeys(const json& node, SceneObject& object, Scope&
 
 void SceneBuilder::AddComponents(const json& list, SceneObject& object, Scope& scope) {
     ReadContext::Scope s(scope, "components");
-    if (!list.is_array()) scope.Fail(std::string("expected an array of components, got ") + JsonKindName(list));
+    if (!list.is_array())
+        scope.Fail(std::string("expected an array of components, got ") + JsonKindName(list));
     for (size_t i = 0; i < list.size(); ++i) {
         ReadContext::Scope item(scope, i);
         const json& c = list[i];
@@ -399,7 +418,8 @@ void SceneBuilder::AddComponents(const json& list, SceneObject& object, Scope& s
             ReadContext::Scope t(scope, "type");
             const TypeInfo* info = TypeRegistry::Find(type);
             if (type == "Transform") scope.Fail("the transform is given by the object's \"transform\"");
-            if (info && info->kind == TypeKind::Component) scope.Fail(std::string("component type '") + type + "' is abstract");
+            if (info && info->kind == TypeKind::Component)
+                scope.Fail(std::string("component type '") + type + "' is abstract");
             scope.Fail(std::string("unknown component type '") + type + "'");
         }
         const TypeInfo* info = TypeRegistry::Find(type);
@@ -407,14 +427,16 @@ void SceneBuilder::AddComponents(const json& list, SceneObject& object, Scope& s
         if (auto* id = Member(c, "id")) scope.Declare(*id, added);
         if (auto* fields = Member(c, "fields")) {
             ReadContext::Scope f(scope, "fields");
-            if (!fields->is_object()) scope.Fail(std::string("expected an object of fields, got ") + JsonKindName(*fields));
+            if (!fields->is_object())
+                scope.Fail(std::string("expected an object of fields, got ") + JsonKindName(*fields));
             pending_.push_back(Pending{&scope, info, added, fields});
         }
     }
 }
 
 void SceneBuilder::ApplyOverride(const json& entry, SceneObject& root, Scope& scope) {
-    CheckKeys(entry, scope, {"path", "name", "tag", "layer", "active", "transform", "component", "fields"}, "an override");
+    CheckKeys(entry, scope, {"path", "name", "tag", "layer", "active", "transform", "component", "fields"},
+              "an override");
     SceneObject* target = &root;
     if (entry.contains("path")) {
         std::string path = StringAt(entry, "path", scope);
@@ -449,7 +471,8 @@ void SceneBuilder::ApplyOverride(const json& entry, SceneObject& root, Scope& sc
     }
     if (fields) {
         ReadContext::Scope f(scope, "fields");
-        if (!fields->is_object()) scope.Fail(std::string("expected an object of fields, got ") + JsonKindName(*fields));
+        if (!fields->is_object())
+            scope.Fail(std::string("expected an object of fields, got ") + JsonKindName(*fields));
         pending_.push_back(Pending{&scope, TypeRegistry::FindFor(*found), found, fields});
     }
 }
@@ -474,7 +497,8 @@ namespace {
 
 class CloneWriter : public WriteContext {
 public:
-    CloneWriter(AssetDatabase& db, std::vector<Ref<Object>>& externals, std::vector<std::shared_ptr<Object>>& runtimeAssets)
+    CloneWriter(AssetDatabase& db, std::vector<Ref<Object>>& externals,
+                std::vector<std::shared_ptr<Object>>& runtimeAssets)
         : db_(db), externals_(externals), runtimeAssets_(runtimeAssets) {}
 
     std::unordered_map<const Object*, std::string> local;
@@ -482,7 +506,8 @@ public:
     json WriteObject(const Object* o) override {
         if (!o) return nullptr;
         // A transform is found through its object: the clone's transforms carry no ids.
-        if (auto* t = dynamic_cast<const Transform*>(o); t && local.count(t->sceneObject())) o = t->sceneObject();
+        if (auto* t = dynamic_cast<const Transform*>(o); t && local.count(t->sceneObject()))
+            o = t->sceneObject();
         if (auto it = local.find(o); it != local.end()) return "#" + it->second;
         externals_.emplace_back(const_cast<Object*>(o));
         return std::string("#^") + std::to_string(externals_.size() - 1);
@@ -502,7 +527,11 @@ private:
 };
 
 json WriteNode(const SceneObject& o, CloneWriter& w) {
-    json node = {{"id", w.local.at(&o)}, {"name", o.name()}, {"tag", o.tag()}, {"layer", o.layer()}, {"active", o.activeSelf()}};
+    json node = {{"id", w.local.at(&o)},
+                 {"name", o.name()},
+                 {"tag", o.tag()},
+                 {"layer", o.layer()},
+                 {"active", o.activeSelf()}};
     const Transform& t = *o.transform();
     const Quaternion& q = t.localRotation();
     node["transform"] = {{"position", {t.localPosition().x, t.localPosition().y, t.localPosition().z}},
@@ -513,7 +542,8 @@ json WriteNode(const SceneObject& o, CloneWriter& w) {
         if (c.get() == o.transform()) continue;
         const TypeInfo* info = TypeRegistry::FindFor(*c);
         if (!info || !info->createComponent) {
-            Log::Warning("Instantiate: a component of '" + o.name() + "' is not registered and is not copied");
+            Log::Warning("Instantiate: a component of '" + o.name() +
+                         "' is not registered and is not copied");
             continue;
         }
         comps.push_back({{"type", info->name},
@@ -529,7 +559,8 @@ json WriteNode(const SceneObject& o, CloneWriter& w) {
 
 }  // namespace
 
-json SceneBuilder::WriteHierarchy(const SceneObject& root, AssetDatabase& assets, std::vector<Ref<Object>>& externals,
+json SceneBuilder::WriteHierarchy(const SceneObject& root, AssetDatabase& assets,
+                                  std::vector<Ref<Object>>& externals,
                                   std::vector<std::shared_ptr<Object>>& runtimeAssets) {
     CloneWriter w(assets, externals, runtimeAssets);
     int next = 0;
@@ -537,7 +568,8 @@ json SceneBuilder::WriteHierarchy(const SceneObject& root, AssetDatabase& assets
         w.local[&o] = std::string("o") + std::to_string(next++);
         for (auto& c : o.components()) {
             const TypeInfo* info = TypeRegistry::FindFor(*c);
-            if (c.get() != o.transform() && info && info->createComponent) w.local[c.get()] = std::string("o") + std::to_string(next++);
+            if (c.get() != o.transform() && info && info->createComponent)
+                w.local[c.get()] = std::string("o") + std::to_string(next++);
         }
     });
     return WriteNode(root, w);

@@ -15,10 +15,9 @@
 
 #include <deque>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/Object.h"
 
@@ -42,14 +41,16 @@ public:
     void AddScene(std::shared_ptr<const nlohmann::json> document, const std::string& file, Scene& scene);
     SceneObject* AddTemplate(std::shared_ptr<ObjectTemplate> objectTemplate, Scene& scene);
     // A hierarchy written by WriteHierarchy; `externals` and `runtimeAssets` are its tables.
-    SceneObject* AddClone(std::shared_ptr<const nlohmann::json> node, Scene& scene, std::vector<Ref<Object>> externals,
+    SceneObject* AddClone(std::shared_ptr<const nlohmann::json> node, Scene& scene,
+                          std::vector<Ref<Object>> externals,
                           std::vector<std::shared_ptr<Object>> runtimeAssets);
     // Sets every field read so far. Throws ContentError.
     void Finish();
 
     // Writes a live hierarchy as clone JSON: references inside it become local ids, others and
     // assets made at run time go into the tables.
-    static nlohmann::json WriteHierarchy(const SceneObject& root, AssetDatabase& assets, std::vector<Ref<Object>>& externals,
+    static nlohmann::json WriteHierarchy(const SceneObject& root, AssetDatabase& assets,
+                                         std::vector<Ref<Object>>& externals,
                                          std::vector<std::shared_ptr<Object>>& runtimeAssets);
 
     // Parsed documents are freed on a worker once a build is over; this waits until they are
@@ -61,7 +62,8 @@ public:
 private:
     SceneObject* BuildNode(const nlohmann::json& node, Scene& scene, Transform* parent, Scope& scope);
     SceneObject* BuildInstance(const nlohmann::json& node, Scene& scene, Transform* parent, Scope& scope);
-    void ApplyObjectKeys(const nlohmann::json& node, SceneObject& object, Scope& scope, bool partialTransform);
+    void ApplyObjectKeys(const nlohmann::json& node, SceneObject& object, Scope& scope,
+                         bool partialTransform);
     void AddComponents(const nlohmann::json& list, SceneObject& object, Scope& scope);
     void ApplyOverride(const nlohmann::json& entry, SceneObject& root, Scope& scope);
     Scope& NewScope(const std::string& file);

@@ -46,7 +46,8 @@ class SceneManagerState : public EngineService {
 public:
     explicit SceneManagerState(Engine& engine) : engine(engine) {
         // First in step 1, so the new scene's Start runs in the frame it becomes live.
-        hook = engine.AddPhaseHook(FramePhase::BeginFrame, [this] { RunDue(); }, -1000);
+        hook = engine.AddPhaseHook(
+            FramePhase::BeginFrame, [this] { RunDue(); }, -1000);
     }
 
     struct Request {
@@ -85,14 +86,16 @@ public:
                 return true;
             }
         }
-        error = std::string("Scene '") + nameOrPath + "' couldn't be loaded because it is not in the build list" +
+        error = std::string("Scene '") + nameOrPath +
+                "' couldn't be loaded because it is not in the build list" +
                 (book ? " of " + book->name() : std::string()) + " nor a scene file";
         return false;
     }
 
     bool Resolve(int buildIndex, SceneRef& out, std::string& error) const {
         if (!book || buildIndex < 0 || buildIndex >= static_cast<int>(book->scenes().size())) {
-            error = std::string("Scene with build index ") + std::to_string(buildIndex) + " couldn't be loaded: the build list has " +
+            error = std::string("Scene with build index ") + std::to_string(buildIndex) +
+                    " couldn't be loaded: the build list has " +
                     std::to_string(book ? book->scenes().size() : 0) + " scene(s)";
             return false;
         }
@@ -129,7 +132,8 @@ public:
         if (mode == LoadSceneMode::Single) engine.SetActiveScene(scene);
         ++loads;
         if (engine.activeScene() != previousActive && engine.activeScene())
-            activeChanged.Raise("activeSceneChanged", mode == LoadSceneMode::Single ? nullptr : previousActive,
+            activeChanged.Raise("activeSceneChanged",
+                                mode == LoadSceneMode::Single ? nullptr : previousActive,
                                 *engine.activeScene());
         if (alive) loaded.Raise("sceneLoaded", scene, mode);
     }
@@ -297,7 +301,8 @@ bool SceneManager::LoadScene(int buildIndex, LoadSceneMode mode) {
     return LoadNow(st, ref, mode);
 }
 
-std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& nameOrPath, LoadSceneMode mode) {
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& nameOrPath,
+                                                             LoadSceneMode mode) {
     auto& st = State();
     SceneRef ref;
     std::string error;
@@ -338,7 +343,9 @@ void SceneManager::CheckScene(const std::string& path) {
     st.engine.UnloadScene(s);
 }
 
-int SceneManager::AddSceneLoadedListener(std::function<void(Scene&, LoadSceneMode)> fn) { return State().loaded.Add(std::move(fn)); }
+int SceneManager::AddSceneLoadedListener(std::function<void(Scene&, LoadSceneMode)> fn) {
+    return State().loaded.Add(std::move(fn));
+}
 void SceneManager::RemoveSceneLoadedListener(int id) { State().loaded.fns.erase(id); }
 int SceneManager::AddSceneUnloadedListener(std::function<void(const UnloadedScene&)> fn) {
     return State().unloaded.Add(std::move(fn));

@@ -3,12 +3,11 @@
 
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <typeindex>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/content/MethodArg.h"
 #include "platform/content/ReadContext.h"

@@ -54,7 +54,8 @@ std::string TypeRegistry::ShortName(std::string_view qualified) {
 bool TypeRegistry::Add(TypeInfo info) {
     auto& r = R();
     if (r.byName.count(info.name)) FailRegistration("type '" + info.name + "' is registered twice");
-    if (r.byType.count(info.type)) FailRegistration("a C++ type is registered twice, second time as '" + info.name + "'");
+    if (r.byType.count(info.type))
+        FailRegistration("a C++ type is registered twice, second time as '" + info.name + "'");
     r.types.push_back(std::move(info));
     TypeInfo* t = &r.types.back();
     r.byName.emplace(t->name, t);
@@ -62,7 +63,8 @@ bool TypeRegistry::Add(TypeInfo info) {
     return true;
 }
 
-bool TypeRegistry::AddEnum(std::type_index type, std::string name, std::vector<std::pair<std::string, int64_t>> values) {
+bool TypeRegistry::AddEnum(std::type_index type, std::string name,
+                           std::vector<std::pair<std::string, int64_t>> values) {
     auto& r = R();
     if (r.enums.count(type)) FailRegistration(std::string("enum '") + name + "' is registered twice");
     r.enums.emplace(type, EnumInfo{std::move(name), std::move(values)});
@@ -106,13 +108,15 @@ TypeRegistry::BoundField TypeRegistry::FindField(const TypeInfo& info, void* obj
     return {};
 }
 
-void TypeRegistry::ForEachField(const TypeInfo& info, void* object, const std::function<void(const FieldInfo&, void*)>& fn) {
+void TypeRegistry::ForEachField(const TypeInfo& info, void* object,
+                                const std::function<void(const FieldInfo&, void*)>& fn) {
     for (auto& b : info.bases)
         if (const TypeInfo* base = Find(b.type)) ForEachField(*base, b.upcast(object), fn);
     for (auto& f : info.fields) fn(f, object);
 }
 
-TypeRegistry::BoundMethod TypeRegistry::FindMethod(const TypeInfo& info, void* object, std::string_view name) {
+TypeRegistry::BoundMethod TypeRegistry::FindMethod(const TypeInfo& info, void* object,
+                                                   std::string_view name) {
     for (auto& m : info.methods)
         if (m.name == name) return {&m, object};
     for (auto& b : info.bases)
@@ -130,8 +134,10 @@ const MethodInfo* TypeRegistry::FindMethod(const TypeInfo& info, std::string_vie
     return nullptr;
 }
 
-void TypeRegistry::ReadFields(const TypeInfo& info, void* object, const nlohmann::json& fields, ReadContext& ctx) {
-    if (!fields.is_object()) ctx.Fail(std::string("expected an object of fields, got ") + JsonKindName(fields));
+void TypeRegistry::ReadFields(const TypeInfo& info, void* object, const nlohmann::json& fields,
+                              ReadContext& ctx) {
+    if (!fields.is_object())
+        ctx.Fail(std::string("expected an object of fields, got ") + JsonKindName(fields));
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         ReadContext::Scope s(ctx, it.key());
         auto bound = FindField(info, object, it.key());
@@ -142,11 +148,13 @@ void TypeRegistry::ReadFields(const TypeInfo& info, void* object, const nlohmann
 
 nlohmann::json TypeRegistry::WriteFields(const TypeInfo& info, const void* object, WriteContext& ctx) {
     nlohmann::json out = nlohmann::json::object();
-    ForEachField(info, const_cast<void*>(object), [&](const FieldInfo& f, void* target) { out[f.name] = f.write(target, ctx); });
+    ForEachField(info, const_cast<void*>(object),
+                 [&](const FieldInfo& f, void* target) { out[f.name] = f.write(target, ctx); });
     return out;
 }
 
-void TypeRegistry::SetField(Object& object, std::string_view name, const nlohmann::json& value, ReadContext& ctx) {
+void TypeRegistry::SetField(Object& object, std::string_view name, const nlohmann::json& value,
+                            ReadContext& ctx) {
     const TypeInfo* info = FindFor(object);
     if (!info) ctx.Fail(TypeDisplayName(typeid(object)) + " is not a registered type");
     void* self = AsType(*info, object);
@@ -185,18 +193,22 @@ bool TypeRegistry::Invoke(Object& target, std::string_view name, std::span<const
         }
     }
     if (!bound) {
-        Log::Error(std::string("No operation '") + std::string(name) + std::string("' on ") + typeName + " '" + NameOf(target) + "'");
+        Log::Error(std::string("No operation '") + std::string(name) + std::string("' on ") + typeName +
+                   " '" + NameOf(target) + "'");
         return false;
     }
     try {
         bound.method->invoke(bound.target, args);
         return true;
     } catch (const std::invalid_argument& e) {
-        Log::Error(std::string("Cannot invoke ") + typeName + std::string(".") + std::string(name) + " on '" + NameOf(target) + "': " + e.what());
+        Log::Error(std::string("Cannot invoke ") + typeName + std::string(".") + std::string(name) + " on '" +
+                   NameOf(target) + "': " + e.what());
     } catch (const std::exception& e) {
-        Log::Error(std::string("Exception in ") + typeName + std::string(".") + std::string(name) + " on '" + NameOf(target) + "': " + e.what());
+        Log::Error(std::string("Exception in ") + typeName + std::string(".") + std::string(name) + " on '" +
+                   NameOf(target) + "': " + e.what());
     } catch (...) {
-        Log::Error(std::string("Exception in ") + typeName + std::string(".") + std::string(name) + " on '" + NameOf(target) + "': unknown exception");
+        Log::Error(std::string("Exception in ") + typeName + std::string(".") + std::string(name) + " on '" +
+                   NameOf(target) + "': unknown exception");
     }
     return false;
 }
@@ -259,12 +271,18 @@ nlohmann::json WriteRecord(const void* record, std::type_index type, WriteContex
 
 std::string MethodArgKind(const MethodArg& arg) {
     switch (arg.index()) {
-        case 0: return "nothing";
-        case 1: return "a boolean";
-        case 2: return "an integer";
-        case 3: return "a number";
-        case 4: return "a string";
-        default: return "an object";
+        case 0:
+            return "nothing";
+        case 1:
+            return "a boolean";
+        case 2:
+            return "an integer";
+        case 3:
+            return "a number";
+        case 4:
+            return "a string";
+        default:
+            return "an object";
     }
 }
 

@@ -8,8 +8,9 @@
 //       t.Base(typeOf<InteractiveItem>);    // inherit a registered base's fields and operations
 //   });
 //   ARBOOK_REGISTER_ENUM(EaseType, {{"Linear", EaseType::Linear}, {"OutBack", EaseType::OutBack}});
-//   ARBOOK_REGISTER_DATA_ASSET(ExperimentList, [](auto& t) { t.Field("experiments", &ExperimentList::experiments); });
-//   ARBOOK_REGISTER_RECORD(ExperimentData, [](auto& t) { t.Field("title", &ExperimentData::title); });
+//   ARBOOK_REGISTER_DATA_ASSET(ExperimentList, [](auto& t) { t.Field("experiments",
+//   &ExperimentList::experiments); }); ARBOOK_REGISTER_RECORD(ExperimentData, [](auto& t) { t.Field("title",
+//   &ExperimentData::title); });
 //
 // Fields absent from content keep the class defaults, so registration lists names, not values.
 
@@ -45,7 +46,9 @@ public:
                       !std::is_same_v<C, Component> && !std::is_same_v<C, Transform>)
             info.createComponent = [] { return std::unique_ptr<Component>(std::make_unique<C>()); };
         if constexpr (!std::is_same_v<C, Component>)
-            info.bases.push_back(BaseInfo{typeid(Component), [](void* p) -> void* { return static_cast<Component*>(static_cast<C*>(p)); }});
+            info.bases.push_back(BaseInfo{typeid(Component), [](void* p) -> void* {
+                                              return static_cast<Component*>(static_cast<C*>(p));
+                                          }});
         TypeBuilder<C> builder(info);
         describe(builder);
         return Add(std::move(info));
@@ -55,7 +58,8 @@ public:
     static bool RegisterDataAsset(std::string_view name, F&& describe) {
         static_assert(std::is_base_of_v<Object, C>, "data assets derive Object");
         TypeInfo info = Begin<C>(name, TypeKind::DataAsset);
-        if constexpr (!std::is_abstract_v<C>) info.createAsset = [] { return std::shared_ptr<Object>(std::make_shared<C>()); };
+        if constexpr (!std::is_abstract_v<C>)
+            info.createAsset = [] { return std::shared_ptr<Object>(std::make_shared<C>()); };
         TypeBuilder<C> builder(info);
         describe(builder);
         return Add(std::move(info));
@@ -70,7 +74,8 @@ public:
     }
 
     template <class E>
-    static bool RegisterEnum(std::string_view name, std::initializer_list<std::pair<std::string_view, E>> values) {
+    static bool RegisterEnum(std::string_view name,
+                             std::initializer_list<std::pair<std::string_view, E>> values) {
         static_assert(std::is_enum_v<E>);
         std::vector<std::pair<std::string, int64_t>> v;
         for (auto& [n, e] : values) v.emplace_back(std::string(n), static_cast<int64_t>(e));
@@ -94,7 +99,8 @@ public:
     };
     static BoundField FindField(const TypeInfo& info, void* object, std::string_view name);
     // Every field, bases first, in registration order.
-    static void ForEachField(const TypeInfo& info, void* object, const std::function<void(const FieldInfo&, void*)>& fn);
+    static void ForEachField(const TypeInfo& info, void* object,
+                             const std::function<void(const FieldInfo&, void*)>& fn);
 
     struct BoundMethod {
         const MethodInfo* method = nullptr;
@@ -106,11 +112,13 @@ public:
     static const MethodInfo* FindMethod(const TypeInfo& info, std::string_view name);
 
     // Sets fields from a JSON object; an unknown field fails the read, absent fields are kept.
-    static void ReadFields(const TypeInfo& info, void* object, const nlohmann::json& fields, ReadContext& ctx);
+    static void ReadFields(const TypeInfo& info, void* object, const nlohmann::json& fields,
+                           ReadContext& ctx);
     static nlohmann::json WriteFields(const TypeInfo& info, const void* object, WriteContext& ctx);
 
     // Field access by name on a registered object. SetField throws ContentError.
-    static void SetField(Object& object, std::string_view name, const nlohmann::json& value, ReadContext& ctx);
+    static void SetField(Object& object, std::string_view name, const nlohmann::json& value,
+                         ReadContext& ctx);
     static nlohmann::json GetField(const Object& object, std::string_view name, WriteContext& ctx);
 
     // Runs the operation `name` on `target` (for a scene object: the object's own operations, else
@@ -118,7 +126,9 @@ public:
     static bool Invoke(Object& target, std::string_view name, std::span<const MethodArg> args = {});
 
     // The object as a pointer to exactly `info.type`, or null when it is not one.
-    static void* AsType(const TypeInfo& info, Object& object) { return info.fromObject ? info.fromObject(&object) : nullptr; }
+    static void* AsType(const TypeInfo& info, Object& object) {
+        return info.fromObject ? info.fromObject(&object) : nullptr;
+    }
 
     static std::string ShortName(std::string_view qualified);
     // An object's name for messages: a component shows its scene object's name.
@@ -136,7 +146,8 @@ private:
         return info;
     }
     static bool Add(TypeInfo info);
-    static bool AddEnum(std::type_index type, std::string name, std::vector<std::pair<std::string, int64_t>> values);
+    static bool AddEnum(std::type_index type, std::string name,
+                        std::vector<std::pair<std::string, int64_t>> values);
 };
 
 }  // namespace arbook
@@ -145,23 +156,23 @@ private:
 #define ARBOOK_CONTENT_CONCAT(a, b) ARBOOK_CONTENT_CONCAT_(a, b)
 #define ARBOOK_CONTENT_UNIQUE(prefix) ARBOOK_CONTENT_CONCAT(prefix, __COUNTER__)
 
-#define ARBOOK_REGISTER_COMPONENT(Type, ...)                                                  \
-    namespace {                                                                               \
-    [[maybe_unused]] const bool ARBOOK_CONTENT_UNIQUE(arbookRegisteredComponent_) =          \
-        ::arbook::TypeRegistry::RegisterComponent<Type>(#Type, __VA_ARGS__);                  \
+#define ARBOOK_REGISTER_COMPONENT(Type, ...)                                        \
+    namespace {                                                                     \
+    [[maybe_unused]] const bool ARBOOK_CONTENT_UNIQUE(arbookRegisteredComponent_) = \
+        ::arbook::TypeRegistry::RegisterComponent<Type>(#Type, __VA_ARGS__);        \
     }
-#define ARBOOK_REGISTER_DATA_ASSET(Type, ...)                                                 \
-    namespace {                                                                               \
-    [[maybe_unused]] const bool ARBOOK_CONTENT_UNIQUE(arbookRegisteredDataAsset_) =          \
-        ::arbook::TypeRegistry::RegisterDataAsset<Type>(#Type, __VA_ARGS__);                  \
+#define ARBOOK_REGISTER_DATA_ASSET(Type, ...)                                       \
+    namespace {                                                                     \
+    [[maybe_unused]] const bool ARBOOK_CONTENT_UNIQUE(arbookRegisteredDataAsset_) = \
+        ::arbook::TypeRegistry::RegisterDataAsset<Type>(#Type, __VA_ARGS__);        \
     }
-#define ARBOOK_REGISTER_RECORD(Type, ...)                                                     \
-    namespace {                                                                               \
-    [[maybe_unused]] const bool ARBOOK_CONTENT_UNIQUE(arbookRegisteredRecord_) =             \
-        ::arbook::TypeRegistry::RegisterRecord<Type>(#Type, __VA_ARGS__);                     \
+#define ARBOOK_REGISTER_RECORD(Type, ...)                                        \
+    namespace {                                                                  \
+    [[maybe_unused]] const bool ARBOOK_CONTENT_UNIQUE(arbookRegisteredRecord_) = \
+        ::arbook::TypeRegistry::RegisterRecord<Type>(#Type, __VA_ARGS__);        \
     }
-#define ARBOOK_REGISTER_ENUM(Type, ...)                                                       \
-    namespace {                                                                               \
-    [[maybe_unused]] const bool ARBOOK_CONTENT_UNIQUE(arbookRegisteredEnum_) =               \
-        ::arbook::TypeRegistry::RegisterEnum<Type>(#Type, __VA_ARGS__);                       \
+#define ARBOOK_REGISTER_ENUM(Type, ...)                                        \
+    namespace {                                                                \
+    [[maybe_unused]] const bool ARBOOK_CONTENT_UNIQUE(arbookRegisteredEnum_) = \
+        ::arbook::TypeRegistry::RegisterEnum<Type>(#Type, __VA_ARGS__);        \
     }

@@ -86,13 +86,16 @@ TEST_F(Assets, FailuresNameTheFile) {
     }
     LogCapture log;
     EXPECT_EQ(db.TryLoad<Sketch>("assets/bad.sketch"), nullptr);
-    EXPECT_EQ(log.Messages(LogLevel::Error), std::vector<std::string>{"assets/bad.sketch: the strokes do not parse"});
+    EXPECT_EQ(log.Messages(LogLevel::Error),
+              std::vector<std::string>{"assets/bad.sketch: the strokes do not parse"});
 }
 
 TEST_F(Assets, DataAssetsAreRecordsReadFromJson) {
     book.Write("assets/notes.txt", "bring water");
-    book.WriteJson("assets/route.asset.json",
-                   {{"type", "Route"}, {"fields", {{"stops", {{{"label", "cave"}, {"at", 2}}}}, {"notes", "assets/notes.txt"}}}});
+    book.WriteJson(
+        "assets/route.asset.json",
+        {{"type", "Route"},
+         {"fields", {{"stops", {{{"label", "cave"}, {"at", 2}}}}, {"notes", "assets/notes.txt"}}}});
     book.WriteJson("assets/bad.asset.json", {{"type", "Route"}, {"fields", {{"stops", {{{"label", 3}}}}}}});
     auto route = db.Load<Route>("assets/route.asset.json");
     ASSERT_EQ(route->stops.size(), 1u);
@@ -102,7 +105,8 @@ TEST_F(Assets, DataAssetsAreRecordsReadFromJson) {
         db.Load<Route>("assets/bad.asset.json");
         FAIL();
     } catch (const ContentError& e) {
-        EXPECT_STREQ(e.what(), "assets/bad.asset.json: $.fields.stops[0].label: expected a string, got an integer");
+        EXPECT_STREQ(e.what(),
+                     "assets/bad.asset.json: $.fields.stops[0].label: expected a string, got an integer");
     }
 }
 

@@ -1,8 +1,9 @@
 #include "ContentFixtures.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <fstream>
-#include <unistd.h>
 
 #include "platform/content/TypeRegistry.h"
 #include "platform/core/SceneObject.h"
@@ -19,7 +20,9 @@ void Probe::Note(const char* hook) {
 
 TempBook::TempBook() {
     static std::atomic<int> counter{0};
-    root_ = (fs::temp_directory_path() / ("arbook-content-" + std::to_string(::getpid()) + "-" + std::to_string(counter++))).string();
+    root_ = (fs::temp_directory_path() /
+             ("arbook-content-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)))
+                .string();
     fs::remove_all(root_);
     fs::create_directories(root_);
 }
@@ -38,7 +41,10 @@ void TempBook::Write(const std::string& relative, const std::string& text) const
 void TempBook::WriteProject(const std::vector<std::string>& scenes) const {
     nlohmann::json list = nlohmann::json::array();
     for (auto& s : scenes) list.push_back("scenes/" + s + ".scene.json");
-    WriteJson("project.json", {{"scenes", list}, {"layers", {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "", "Pages"}}});
+    WriteJson(
+        "project.json",
+        {{"scenes", list},
+         {"layers", {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "", "Pages"}}});
 }
 
 void TempBook::WriteScene(const std::string& name, const nlohmann::json& objects) const {

@@ -3,10 +3,9 @@
 // one field of every kind.
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/content/AuthoredEvent.h"
 #include "platform/content/TextAsset.h"

@@ -66,10 +66,12 @@ TEST_F(Instantiation, CloneRemapsInsideReferencesAndKeepsOutsideOnes) {
 }
 
 TEST_F(Instantiation, TemplateInstanceIsWholeBeforeItsAwakeAndJoinsTheParent) {
-    book.WriteJson("templates/Pair.template.json",
-                   {{"root", {{"name", "Pair"},
-                              {"components", {{{"type", "Probe"}, {"fields", {{"peer", "#second"}}}}}},
-                              {"children", {{{"name", "Second"}, {"components", {{{"type", "Probe"}, {"id", "second"}}}}}}}}}});
+    book.WriteJson(
+        "templates/Pair.template.json",
+        {{"root",
+          {{"name", "Pair"},
+           {"components", {{{"type", "Probe"}, {"fields", {{"peer", "#second"}}}}}},
+           {"children", {{{"name", "Second"}, {"components", {{{"type", "Probe"}, {"id", "second"}}}}}}}}}});
     engine.CreateScene("S");
     auto* parent = SceneObject::Create("Parent");
     parent->transform()->set_position({10, 0, 0});
@@ -77,23 +79,28 @@ TEST_F(Instantiation, TemplateInstanceIsWholeBeforeItsAwakeAndJoinsTheParent) {
     SceneObject* a = Instantiate(tmpl, Vec3(12, 0, 0), Quat::identity, parent->transform());
     SceneObject* b = Instantiate(tmpl);
     ASSERT_TRUE(a && b);
-    EXPECT_EQ(journal, (std::vector<std::string>{"Pair.Awake", "Pair.OnEnable", "Second.Awake", "Second.OnEnable",
-                                                 "Pair.Awake", "Pair.OnEnable", "Second.Awake", "Second.OnEnable"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"Pair.Awake", "Pair.OnEnable", "Second.Awake", "Second.OnEnable",
+                                        "Pair.Awake", "Pair.OnEnable", "Second.Awake", "Second.OnEnable"}));
     EXPECT_EQ(a->parent(), parent);
     EXPECT_EQ(a->transform()->localPosition(), Vec3(2, 0, 0));
-    EXPECT_EQ(a->GetComponent<Probe>()->peer.get(), a->transform()->GetChild(0)->sceneObject()->GetComponent<Probe>());
+    EXPECT_EQ(a->GetComponent<Probe>()->peer.get(),
+              a->transform()->GetChild(0)->sceneObject()->GetComponent<Probe>());
     EXPECT_NE(a->GetComponent<Probe>()->peer.get(), b->GetComponent<Probe>()->peer.get());
     EXPECT_EQ(engine.scenes().size(), 1u) << "no staging scene is left behind";
 }
 
 TEST_F(Instantiation, BadTemplateLogsOneErrorAndGivesNull) {
-    book.WriteJson("templates/Bad.template.json", {{"root", {{"name", "Bad"}, {"components", {{{"type", "Probe"}, {"fields", {{"count", "x"}}}}}}}}});
+    book.WriteJson(
+        "templates/Bad.template.json",
+        {{"root", {{"name", "Bad"}, {"components", {{{"type", "Probe"}, {"fields", {{"count", "x"}}}}}}}}});
     engine.CreateScene("S");
     LogCapture log;
     auto tmpl = AssetDatabase::Get().Load<ObjectTemplate>("templates/Bad.template.json");
     EXPECT_EQ(Instantiate(tmpl), nullptr);
     EXPECT_EQ(log.Messages(LogLevel::Error),
-              std::vector<std::string>{"templates/Bad.template.json: $.root.components[0].fields.count: expected an integer, got a string"});
+              std::vector<std::string>{"templates/Bad.template.json: $.root.components[0].fields.count: "
+                                       "expected an integer, got a string"});
     EXPECT_TRUE(journal.empty());
     EXPECT_EQ(engine.activeScene()->rootCount(), 0);
 }

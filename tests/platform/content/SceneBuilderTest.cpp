@@ -55,7 +55,8 @@ TEST_F(SceneContent, ObjectsKeepNameTagLayerActiveTransformAndChildOrder) {
 }
 
 TEST_F(SceneContent, ReferencesResolveForwardBackwardAndIntoComponents) {
-    Open({Obj("A", {{{"type", "Probe"}, {"fields", {{"target", "#b"}, {"peer", "#probeB"}, {"anchor", "#b/Child"}}}}}),
+    Open({Obj("A", {{{"type", "Probe"},
+                     {"fields", {{"target", "#b"}, {"peer", "#probeB"}, {"anchor", "#b/Child"}}}}}),
           {{"id", "b"},
            {"name", "B"},
            {"components", {{{"type", "Probe"}, {"id", "probeB"}, {"fields", {{"target", {{"ref", "a"}}}}}}}},
@@ -75,17 +76,24 @@ TEST_F(SceneContent, TemplateInstancesTakeOverridesAfterTheTemplateValues) {
     book.WriteJson("templates/Item.template.json",
                    {{"root",
                      {{"name", "Item"},
-                      {"components", {{{"type", "Probe"}, {"id", "self"}, {"fields", {{"count", 1}, {"label", "template"}, {"peer", "#self"}}}}}},
+                      {"components",
+                       {{{"type", "Probe"},
+                         {"id", "self"},
+                         {"fields", {{"count", 1}, {"label", "template"}, {"peer", "#self"}}}}}},
                       {"children", {Obj("Body", {{{"type", "Probe"}, {"fields", {{"speed", 4}}}}})}}}}});
-    json instance = {{"template", "templates/Item.template.json"},
-                     {"id", "first"},
-                     {"name", "First Item"},
-                     {"transform", {{"position", {5, 0, 0}}}},
-                     {"overrides",
-                      {{{"component", "Probe"}, {"fields", {{"label", "overridden"}, {"target", "#other"}}}},
-                       {{"path", "Body"}, {"active", false}, {"component", "Probe"}, {"fields", {{"speed", 9}}}}}}};
+    json instance = {
+        {"template", "templates/Item.template.json"},
+        {"id", "first"},
+        {"name", "First Item"},
+        {"transform", {{"position", {5, 0, 0}}}},
+        {"overrides",
+         {{{"component", "Probe"}, {"fields", {{"label", "overridden"}, {"target", "#other"}}}},
+          {{"path", "Body"}, {"active", false}, {"component", "Probe"}, {"fields", {{"speed", 9}}}}}}};
     json second = {{"template", "templates/Item.template.json"}, {"name", "Second Item"}};
-    Open({instance, second, {{"id", "other"}, {"name", "Other"}}, Obj("Watcher", {{{"type", "Probe"}, {"fields", {{"target", "#first/Body"}}}}})});
+    Open({instance,
+          second,
+          {{"id", "other"}, {"name", "Other"}},
+          Obj("Watcher", {{{"type", "Probe"}, {"fields", {{"target", "#first/Body"}}}}})});
     ASSERT_TRUE(SceneManager::LoadScene("Main"));
 
     Probe* first = ProbeOn("First Item");
@@ -116,8 +124,10 @@ class SceneErrors : public SceneContent, public ::testing::WithParamInterface<Ba
 TEST_P(SceneErrors, FailTheWholeLoadWithOneErrorAndKeepTheOpenScene) {
     const auto& c = GetParam();
     if (!c.templateRoot.is_null()) book.WriteJson("templates/T.template.json", {{"root", c.templateRoot}});
-    book.WriteJson("templates/Loop.template.json", {{"root", {{"template", "templates/Loop2.template.json"}}}});
-    book.WriteJson("templates/Loop2.template.json", {{"root", {{"template", "templates/Loop.template.json"}}}});
+    book.WriteJson("templates/Loop.template.json",
+                   {{"root", {{"template", "templates/Loop2.template.json"}}}});
+    book.WriteJson("templates/Loop2.template.json",
+                   {{"root", {{"template", "templates/Loop.template.json"}}}});
     Open(c.objects);
     ASSERT_TRUE(SceneManager::LoadScene("Other"));
     std::vector<std::string> journal;
@@ -136,30 +146,66 @@ TEST_P(SceneErrors, FailTheWholeLoadWithOneErrorAndKeepTheOpenScene) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, SceneErrors,
     ::testing::Values(
-        BadScene{"UnknownType", {Obj("A", {{{"type", "Probe"}}}), Obj("B", {{{"type", "Spinner"}}})}, nullptr,
+        BadScene{"UnknownType",
+                 {Obj("A", {{{"type", "Probe"}}}), Obj("B", {{{"type", "Spinner"}}})},
+                 nullptr,
                  "scenes/Main.scene.json: $.objects[1].components[0].type: unknown component type 'Spinner'"},
-        BadScene{"UnknownField", {Obj("A", {{{"type", "Probe"}, {"fields", {{"colour", 1}}}}})}, nullptr,
-                 "scenes/Main.scene.json: $.objects[0].components[0].fields.colour: unknown field 'colour' of Probe"},
-        BadScene{"WrongValueType", {Obj("A", json::array(), {Obj("B", {{{"type", "Probe"}, {"fields", {{"speed", "fast"}}}}})})}, nullptr,
-                 "scenes/Main.scene.json: $.objects[0].children[0].components[0].fields.speed: expected a number, got a string"},
-        BadScene{"DanglingReference", {Obj("A", {{{"type", "Probe"}, {"fields", {{"target", "#ghost"}}}}})}, nullptr,
-                 "scenes/Main.scene.json: $.objects[0].components[0].fields.target: dangling reference '#ghost': nothing has the id 'ghost'"},
-        BadScene{"DuplicateId", {{{"id", "x"}, {"name", "A"}}, {{"name", "B"}, {"children", {{{"id", "x"}, {"name", "C"}}}}}}, nullptr,
-                 "scenes/Main.scene.json: $.objects[1].children[0].id: duplicate id 'x' (first declared at $.objects[0].id)"},
-        BadScene{"UnknownObjectKey", {{{"name", "A"}, {"posiiton", {0, 0, 0}}}}, nullptr,
-                 "scenes/Main.scene.json: $.objects[0].posiiton: unknown key 'posiiton' of an object (id, name, tag, layer, active, transform, components, children)"},
-        BadScene{"UnknownLayer", {{{"name", "A"}, {"layer", "Sky"}}}, nullptr,
+        BadScene{"UnknownField",
+                 {Obj("A", {{{"type", "Probe"}, {"fields", {{"colour", 1}}}}})},
+                 nullptr,
+                 "scenes/Main.scene.json: $.objects[0].components[0].fields.colour: unknown field 'colour' "
+                 "of Probe"},
+        BadScene{
+            "WrongValueType",
+            {Obj("A", json::array(), {Obj("B", {{{"type", "Probe"}, {"fields", {{"speed", "fast"}}}}})})},
+            nullptr,
+            "scenes/Main.scene.json: $.objects[0].children[0].components[0].fields.speed: expected a number, "
+            "got a string"},
+        BadScene{"DanglingReference",
+                 {Obj("A", {{{"type", "Probe"}, {"fields", {{"target", "#ghost"}}}}})},
+                 nullptr,
+                 "scenes/Main.scene.json: $.objects[0].components[0].fields.target: dangling reference "
+                 "'#ghost': nothing has the id 'ghost'"},
+        BadScene{
+            "DuplicateId",
+            {{{"id", "x"}, {"name", "A"}}, {{"name", "B"}, {"children", {{{"id", "x"}, {"name", "C"}}}}}},
+            nullptr,
+            "scenes/Main.scene.json: $.objects[1].children[0].id: duplicate id 'x' (first declared at "
+            "$.objects[0].id)"},
+        BadScene{"UnknownObjectKey",
+                 {{{"name", "A"}, {"posiiton", {0, 0, 0}}}},
+                 nullptr,
+                 "scenes/Main.scene.json: $.objects[0].posiiton: unknown key 'posiiton' of an object (id, "
+                 "name, tag, layer, active, transform, components, children)"},
+        BadScene{"UnknownLayer",
+                 {{{"name", "A"}, {"layer", "Sky"}}},
+                 nullptr,
                  "scenes/Main.scene.json: $.objects[0].layer: no layer named 'Sky'"},
-        BadScene{"AbstractType", {Obj("A", {{{"type", "Gauge"}}})}, nullptr,
-                 "scenes/Main.scene.json: $.objects[0].components[0].type: component type 'Gauge' is abstract"},
-        BadScene{"ErrorInsideTemplate", {{{"template", "templates/T.template.json"}}}, Obj("T", {{{"type", "Probe"}, {"fields", {{"mood", 3}}}}}),
-                 "templates/T.template.json: $.root.components[0].fields.mood: expected the name of a Mood (Calm, Busy, Sleepy), got an integer"},
-        BadScene{"OverrideOfMissingChild", {{{"template", "templates/T.template.json"}, {"overrides", {{{"path", "Nope"}}}}}}, Obj("T"),
+        BadScene{
+            "AbstractType",
+            {Obj("A", {{{"type", "Gauge"}}})},
+            nullptr,
+            "scenes/Main.scene.json: $.objects[0].components[0].type: component type 'Gauge' is abstract"},
+        BadScene{"ErrorInsideTemplate",
+                 {{{"template", "templates/T.template.json"}}},
+                 Obj("T", {{{"type", "Probe"}, {"fields", {{"mood", 3}}}}}),
+                 "templates/T.template.json: $.root.components[0].fields.mood: expected the name of a Mood "
+                 "(Calm, Busy, Sleepy), got an integer"},
+        BadScene{"OverrideOfMissingChild",
+                 {{{"template", "templates/T.template.json"}, {"overrides", {{{"path", "Nope"}}}}}},
+                 Obj("T"),
                  "scenes/Main.scene.json: $.objects[0].overrides[0].path: the template has no object 'Nope'"},
-        BadScene{"MissingTemplate", {{{"template", "templates/None.template.json"}}}, nullptr,
-                 "scenes/Main.scene.json: $.objects[0].template: cannot load template: templates/None.template.json: no such file"},
-        BadScene{"TemplateCycle", {{{"template", "templates/Loop.template.json"}}}, nullptr,
-                 "templates/Loop2.template.json: $.root.template: cycle in templates: templates/Loop.template.json -> templates/Loop2.template.json -> templates/Loop.template.json"}),
+        BadScene{"MissingTemplate",
+                 {{{"template", "templates/None.template.json"}}},
+                 nullptr,
+                 "scenes/Main.scene.json: $.objects[0].template: cannot load template: "
+                 "templates/None.template.json: no such file"},
+        BadScene{
+            "TemplateCycle",
+            {{{"template", "templates/Loop.template.json"}}},
+            nullptr,
+            "templates/Loop2.template.json: $.root.template: cycle in templates: "
+            "templates/Loop.template.json -> templates/Loop2.template.json -> templates/Loop.template.json"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadProject {
@@ -184,14 +230,20 @@ TEST_P(ProjectErrors, NameTheFileAndPath) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ProjectErrors,
-    ::testing::Values(BadProject{"MissingSceneFile", {{"scenes", {"scenes/Main.scene.json", "scenes/Gone.scene.json"}}},
-                                 "project.json: $.scenes[1]: no scene file 'scenes/Gone.scene.json'"},
-                      BadProject{"UnknownStartScene", {{"scenes", {"scenes/Main.scene.json"}}, {"startScene", "Menu"}},
-                                 "project.json: $.startScene: no scene 'Menu' in the build list"},
-                      BadProject{"TooManyLayers", {{"scenes", json::array()}, {"layers", std::vector<std::string>(33, "L")}},
-                                 "project.json: $.layers: expected an array of at most 32 layer names"},
-                      BadProject{"UnknownKey", {{"scenes", json::array()}, {"scene", 1}},
-                                 "project.json: $.scene: unknown key 'scene' (name, scenes, startScene, layers, settings)"}),
+    ::testing::Values(
+        BadProject{"MissingSceneFile",
+                   {{"scenes", {"scenes/Main.scene.json", "scenes/Gone.scene.json"}}},
+                   "project.json: $.scenes[1]: no scene file 'scenes/Gone.scene.json'"},
+        BadProject{"UnknownStartScene",
+                   {{"scenes", {"scenes/Main.scene.json"}}, {"startScene", "Menu"}},
+                   "project.json: $.startScene: no scene 'Menu' in the build list"},
+        BadProject{"TooManyLayers",
+                   {{"scenes", json::array()}, {"layers", std::vector<std::string>(33, "L")}},
+                   "project.json: $.layers: expected an array of at most 32 layer names"},
+        BadProject{
+            "UnknownKey",
+            {{"scenes", json::array()}, {"scene", 1}},
+            "project.json: $.scene: unknown key 'scene' (name, scenes, startScene, layers, settings)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Book, ReadsBuildListStartSceneLayersSettingsAndAddressables) {
@@ -203,7 +255,9 @@ TEST(Book, ReadsBuildListStartSceneLayersSettingsAndAddressables) {
                                     {"startScene", "Lab"},
                                     {"layers", {"Default", "", "Gaze"}},
                                     {"settings", {{"cloud", {{"projectId", "demo"}}}}}});
-    book.WriteJson("addressables.json", {{"LabVideo", "assets/lab.mp4"}, {"Gallery", {{"path", "templates/G.template.json"}, {"labels", {"vr"}}}}});
+    book.WriteJson("addressables.json",
+                   {{"LabVideo", "assets/lab.mp4"},
+                    {"Gallery", {{"path", "templates/G.template.json"}, {"labels", {"vr"}}}}});
     auto b = Book::Open(book.root());
     EXPECT_EQ(b->name(), "Science");
     ASSERT_EQ(b->scenes().size(), 2u);

@@ -32,19 +32,25 @@ protected:
     void SetUp() override {
         book.WriteProject({"Menu", "Page", "Extra", "Broken"});
         book.WriteScene("Menu", {{{"name", "MenuRoot"}, {"components", {{{"type", "Probe"}}}}}});
-        book.WriteScene("Page", {{{"name", "PageRoot"}, {"components", {{{"type", "Probe"}}}}, {"children", {{{"name", "PageChild"}, {"components", {{{"type", "Probe"}}}}}}}}});
+        book.WriteScene("Page",
+                        {{{"name", "PageRoot"},
+                          {"components", {{{"type", "Probe"}}}},
+                          {"children", {{{"name", "PageChild"}, {"components", {{{"type", "Probe"}}}}}}}}});
         book.WriteScene("Extra", {{{"name", "ExtraRoot"}}});
         book.WriteScene("Broken", {{{"name", "B"}, {"components", {{{"type", "Nope"}}}}}});
         SceneManager::OpenBook(Book::Open(book.root()));
         Probe::globalJournal = &journal;
-        loadedId = SceneManager::AddSceneLoadedListener([this](Scene& s, LoadSceneMode) { journal.push_back("loaded " + s.name()); });
-        unloadedId = SceneManager::AddSceneUnloadedListener([this](const UnloadedScene& s) { journal.push_back("unloaded " + s.name); });
+        loadedId = SceneManager::AddSceneLoadedListener(
+            [this](Scene& s, LoadSceneMode) { journal.push_back("loaded " + s.name()); });
+        unloadedId = SceneManager::AddSceneUnloadedListener(
+            [this](const UnloadedScene& s) { journal.push_back("unloaded " + s.name); });
     }
     void TearDown() override { Probe::globalJournal = nullptr; }
 
     std::vector<std::string> Names() {
         std::vector<std::string> out;
-        for (int i = 0; i < SceneManager::sceneCount(); ++i) out.push_back(SceneManager::GetSceneAt(i)->name());
+        for (int i = 0; i < SceneManager::sceneCount(); ++i)
+            out.push_back(SceneManager::GetSceneAt(i)->name());
         return out;
     }
 
@@ -134,7 +140,8 @@ TEST_F(Scenes, FailedAsyncLoadIsDoneWithTheErrorAndKeepsTheOpenScene) {
     engine.Step(1.0 / 60);
     EXPECT_TRUE(op->isDone());
     EXPECT_TRUE(op->failed());
-    EXPECT_EQ(op->error(), "scenes/Broken.scene.json: $.objects[0].components[0].type: unknown component type 'Nope'");
+    EXPECT_EQ(op->error(),
+              "scenes/Broken.scene.json: $.objects[0].components[0].type: unknown component type 'Nope'");
     EXPECT_TRUE(log.Contains(op->error()));
     EXPECT_EQ(Names(), std::vector<std::string>{"Menu"});
 }
@@ -203,7 +210,9 @@ TEST_F(Scenes, ListenersCanBeRemoved) {
     SceneManager::RemoveSceneUnloadedListener(unloadedId);
     ASSERT_TRUE(SceneManager::LoadScene("Extra"));
     ASSERT_TRUE(SceneManager::LoadScene("Menu"));
-    EXPECT_EQ(std::count_if(journal.begin(), journal.end(), [](auto& s) { return s.rfind("loaded", 0) == 0 || s.rfind("unloaded", 0) == 0; }), 0);
+    EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+                            [](auto& s) { return s.rfind("loaded", 0) == 0 || s.rfind("unloaded", 0) == 0; }),
+              0);
     EXPECT_EQ(SceneManager::loadsCompleted(), 2);
 }
 

@@ -80,7 +80,8 @@ TEST_P(FieldRoundTrip, ValueWrittenBackEqualsValueRead) {
     Read({{c.field, c.value}});
     json written = TypeRegistry::WriteFields(*info, probe, ctx);
     if (std::string(c.field) == "turn") {
-        for (int i = 0; i < 3; ++i) EXPECT_NEAR(written[c.field][i].get<double>(), c.value[i].get<double>(), 1e-3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(written[c.field][i].get<double>(), c.value[i].get<double>(), 1e-3);
     } else {
         EXPECT_EQ(written[c.field], c.value);
     }
@@ -88,24 +89,27 @@ TEST_P(FieldRoundTrip, ValueWrittenBackEqualsValueRead) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryKind, FieldRoundTrip,
-    ::testing::Values(RoundTrip{"flag", false}, RoundTrip{"count", -42}, RoundTrip{"big", 1LL << 40},
-                      RoundTrip{"small", 9u}, RoundTrip{"speed", 2.25}, RoundTrip{"precise", 0.125},
-                      RoundTrip{"label", "hello"}, RoundTrip{"mood", "Sleepy"}, RoundTrip{"size", {3.5, -1}},
-                      RoundTrip{"offset", {1, 2, 3}}, RoundTrip{"plane", {0, 1, 0, -2}},
-                      RoundTrip{"tint", {1, 0.5, 0.25, 1}}, RoundTrip{"turn", {30, 90, 0}}, RoundTrip{"target", "#a"},
-                      RoundTrip{"anchor", "#b"}, RoundTrip{"peer", "#pb"}, RoundTrip{"text", "assets/a.txt"},
-                      RoundTrip{"weights", {0.5, 1.5}}, RoundTrip{"targets", {"#a", "#b"}},
-                      RoundTrip{"texts", {"assets/b.txt", "assets/a.txt"}}, RoundTrip{"moods", {"Busy", "Calm"}},
-                      RoundTrip{"onPoke", json::array({{{"target", "#pb"}, {"method", "Say"}, {"args", {"hi"}}}})},
-                      RoundTrip{"stop", {{"label", "gate"}, {"at", 4.5}}},
-                      RoundTrip{"stops", json::array({{{"label", "x"}, {"at", 1}}, {{"label", "y"}, {"at", 2}}})}),
+    ::testing::Values(
+        RoundTrip{"flag", false}, RoundTrip{"count", -42}, RoundTrip{"big", 1LL << 40},
+        RoundTrip{"small", 9u}, RoundTrip{"speed", 2.25}, RoundTrip{"precise", 0.125},
+        RoundTrip{"label", "hello"}, RoundTrip{"mood", "Sleepy"}, RoundTrip{"size", {3.5, -1}},
+        RoundTrip{"offset", {1, 2, 3}}, RoundTrip{"plane", {0, 1, 0, -2}},
+        RoundTrip{"tint", {1, 0.5, 0.25, 1}}, RoundTrip{"turn", {30, 90, 0}}, RoundTrip{"target", "#a"},
+        RoundTrip{"anchor", "#b"}, RoundTrip{"peer", "#pb"}, RoundTrip{"text", "assets/a.txt"},
+        RoundTrip{"weights", {0.5, 1.5}}, RoundTrip{"targets", {"#a", "#b"}},
+        RoundTrip{"texts", {"assets/b.txt", "assets/a.txt"}}, RoundTrip{"moods", {"Busy", "Calm"}},
+        RoundTrip{"onPoke", json::array({{{"target", "#pb"}, {"method", "Say"}, {"args", {"hi"}}}})},
+        RoundTrip{"stop", {{"label", "gate"}, {"at", 4.5}}},
+        RoundTrip{"stops", json::array({{{"label", "x"}, {"at", 1}}, {{"label", "y"}, {"at", 2}}})}),
     [](const auto& info) { return std::string(info.param.field); });
 
 TEST_F(FieldKinds, ReadValuesReachTheObject) {
-    Read({{"turn", {0, 90, 0}}, {"anchor", "#b"}, {"peer", "#b"}, {"text", "assets/a.txt"}, {"mood", "Busy"}});
+    Read(
+        {{"turn", {0, 90, 0}}, {"anchor", "#b"}, {"peer", "#b"}, {"text", "assets/a.txt"}, {"mood", "Busy"}});
     EXPECT_NEAR(Quat::Angle(probe->turn, Quat::Euler(0, 90, 0)), 0.0f, 0.01f);
     EXPECT_EQ(probe->anchor.get(), static_cast<SceneObject*>(ctx.ids["b"])->transform());
-    EXPECT_EQ(probe->peer.get(), peer) << "an object reference to a component field takes the object's component";
+    EXPECT_EQ(probe->peer.get(), peer)
+        << "an object reference to a component field takes the object's component";
     ASSERT_TRUE(probe->text);
     EXPECT_EQ(probe->text->text(), "alpha");
     EXPECT_EQ(probe->mood, Mood::Busy);
@@ -142,21 +146,45 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, FieldErrors,
     ::testing::Values(
         BadValue{"UnknownField", {{"sped", 1}}, "test.scene.json: $.sped: unknown field 'sped' of Probe"},
-        BadValue{"BoolFromNumber", {{"flag", 1}}, "test.scene.json: $.flag: expected a boolean, got an integer"},
-        BadValue{"IntFromFloat", {{"count", 1.5}}, "test.scene.json: $.count: expected an integer, got a number"},
-        BadValue{"UnsignedNegative", {{"small", -1}}, "test.scene.json: $.small: expected a non-negative integer"},
+        BadValue{
+            "BoolFromNumber", {{"flag", 1}}, "test.scene.json: $.flag: expected a boolean, got an integer"},
+        BadValue{
+            "IntFromFloat", {{"count", 1.5}}, "test.scene.json: $.count: expected an integer, got a number"},
+        BadValue{
+            "UnsignedNegative", {{"small", -1}}, "test.scene.json: $.small: expected a non-negative integer"},
         BadValue{"IntOutOfRange", {{"count", 1LL << 40}}, "test.scene.json: $.count: integer out of range"},
-        BadValue{"StringFromArray", {{"label", {1}}}, "test.scene.json: $.label: expected a string, got an array"},
-        BadValue{"UnknownEnumName", {{"mood", "Angry"}}, "test.scene.json: $.mood: 'Angry' is not a Mood (Calm, Busy, Sleepy)"},
-        BadValue{"ShortVector", {{"offset", {1, 2}}}, "test.scene.json: $.offset: expected an array of 3 numbers, got an array of 2"},
-        BadValue{"VectorItem", {{"size", {1, "x"}}}, "test.scene.json: $.size[1]: expected a number, got a string"},
-        BadValue{"ListItem", {{"weights", {1, true}}}, "test.scene.json: $.weights[1]: expected a number, got a boolean"},
-        BadValue{"DanglingRef", {{"target", "#nobody"}}, "test.scene.json: $.target: dangling reference \"#nobody\""},
-        BadValue{"RefWithoutComponent", {{"peer", "#a"}}, "test.scene.json: $.peer: reference \"#a\" is a SceneObject 'A' without a Probe"},
-        BadValue{"MissingAsset", {{"text", "assets/none.txt"}}, "test.scene.json: $.text: cannot load asset: assets/none.txt: no such file"},
-        BadValue{"RecordField", {{"stops", {{{"label", "x"}, {"when", 1}}}}}, "test.scene.json: $.stops[0].when: unknown field 'when' of Stop"},
-        BadValue{"EventMethod", {{"onPoke", {{{"target", "#pb"}, {"method", "Jump"}}}}}, "test.scene.json: $.onPoke[0].method: no operation 'Jump' on Probe 'B'"},
-        BadValue{"EventArity", {{"onPoke", {{{"target", "#pb"}, {"method", "Say"}}}}}, "test.scene.json: $.onPoke[0].args: 'Say' takes 1 argument(s), got 0"}),
+        BadValue{
+            "StringFromArray", {{"label", {1}}}, "test.scene.json: $.label: expected a string, got an array"},
+        BadValue{"UnknownEnumName",
+                 {{"mood", "Angry"}},
+                 "test.scene.json: $.mood: 'Angry' is not a Mood (Calm, Busy, Sleepy)"},
+        BadValue{"ShortVector",
+                 {{"offset", {1, 2}}},
+                 "test.scene.json: $.offset: expected an array of 3 numbers, got an array of 2"},
+        BadValue{"VectorItem",
+                 {{"size", {1, "x"}}},
+                 "test.scene.json: $.size[1]: expected a number, got a string"},
+        BadValue{"ListItem",
+                 {{"weights", {1, true}}},
+                 "test.scene.json: $.weights[1]: expected a number, got a boolean"},
+        BadValue{"DanglingRef",
+                 {{"target", "#nobody"}},
+                 "test.scene.json: $.target: dangling reference \"#nobody\""},
+        BadValue{"RefWithoutComponent",
+                 {{"peer", "#a"}},
+                 "test.scene.json: $.peer: reference \"#a\" is a SceneObject 'A' without a Probe"},
+        BadValue{"MissingAsset",
+                 {{"text", "assets/none.txt"}},
+                 "test.scene.json: $.text: cannot load asset: assets/none.txt: no such file"},
+        BadValue{"RecordField",
+                 {{"stops", {{{"label", "x"}, {"when", 1}}}}},
+                 "test.scene.json: $.stops[0].when: unknown field 'when' of Stop"},
+        BadValue{"EventMethod",
+                 {{"onPoke", {{{"target", "#pb"}, {"method", "Jump"}}}}},
+                 "test.scene.json: $.onPoke[0].method: no operation 'Jump' on Probe 'B'"},
+        BadValue{"EventArity",
+                 {{"onPoke", {{{"target", "#pb"}, {"method", "Say"}}}}},
+                 "test.scene.json: $.onPoke[0].args: 'Say' takes 1 argument(s), got 0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TypeRegistry, CreatedComponentsKnowTheirTypeName) {
@@ -173,7 +201,8 @@ TEST(TypeRegistry, SubclassInheritsFieldsAndOperationsOfItsBase) {
     IdContext ctx;
     const TypeInfo* info = TypeRegistry::FindFor(*g);
     ASSERT_NE(info, nullptr);
-    TypeRegistry::ReadFields(*info, TypeRegistry::AsType(*info, *g), {{"level", 0.75}, {"capacity", 55}, {"enabled", false}}, ctx);
+    TypeRegistry::ReadFields(*info, TypeRegistry::AsType(*info, *g),
+                             {{"level", 0.75}, {"capacity", 55}, {"enabled", false}}, ctx);
     EXPECT_EQ(g->level, 0.75f);
     EXPECT_EQ(g->capacity, 55.0f);
     EXPECT_FALSE(g->enabled());
