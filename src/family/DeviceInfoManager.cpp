@@ -72,7 +72,10 @@ Routine DeviceInfoManager::DownloadDeviceInfo() {
             });
     }
     co_await NextFrame{};
-    co_await Until{[finished] { return *finished; }};
+    // A plain pointer into the frame-owned flag: g++ 12 destroys non-trivial captures of a
+    // temporary awaited predicate twice.
+    const bool* done = finished.get();
+    co_await Until{[done] { return *done; }};
     if (Prefs::GetInt(kDpiKey, 0) == 0) co_await LoadFallbackDeviceInfo();
 }
 
