@@ -44,7 +44,11 @@ public:
         // The engine's own bases are never attached from content.
         if constexpr (!std::is_abstract_v<C> && std::is_default_constructible_v<C> &&
                       !std::is_same_v<C, Component> && !std::is_same_v<C, Transform>)
-            info.createComponent = [] { return std::unique_ptr<Component>(std::make_unique<C>()); };
+            info.createComponent = [] {
+                auto c = std::make_unique<C>();
+                c->set_hooks(Component::HooksOf<C>());
+                return std::unique_ptr<Component>(std::move(c));
+            };
         if constexpr (!std::is_same_v<C, Component>)
             info.bases.push_back(BaseInfo{typeid(Component), [](void* p) -> void* {
                                               return static_cast<Component*>(static_cast<C*>(p));

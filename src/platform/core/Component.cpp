@@ -38,8 +38,11 @@ void Component::RunEnable() {
     if (enableCalled_ || destroyed_ || !enabled_) return;
     enableCalled_ = true;
     if (auto* e = Engine::Current()) {
-        e->RegisterEnabled(this);
-        if (!started_) e->QueueStart(this);
+        // Frame hooks begin with Start: until then the component is only queued.
+        if (started_)
+            e->RegisterEnabled(this);
+        else
+            e->QueueStart(this);
     }
     Engine::Guard("OnEnable", this, [this] { OnEnable(); });
 }
@@ -56,6 +59,8 @@ void Component::RunStart() {
     if (started_ || destroyed_ || !isActiveAndEnabled()) return;
     started_ = true;
     Engine::Guard("Start", this, [this] { Start(); });
+    if (enableCalled_ && !destroyed_)
+        if (auto* e = Engine::Current()) e->RegisterEnabled(this);
 }
 
 void Component::RunDestroy() {

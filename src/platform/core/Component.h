@@ -4,9 +4,12 @@
 // enabled; Start once before its first Update; OnDisable when it or its object stops being
 // active and enabled; OnDestroy only if Awake ran.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <type_traits>
 
 #include "platform/core/Object.h"
 
@@ -18,6 +21,15 @@ class Engine;
 
 // Per-component state owned by another module (the routine runner, for example), told when the
 // component stops being active and enabled and when it is destroyed.
+// The per-frame hooks a component type overrides. The engine calls each hook only on components
+// whose type overrides it; a type known only at run time gets all of them.
+enum ComponentHook : uint8_t {
+    kHookUpdate = 1 << 0,
+    kHookLateUpdate = 1 << 1,
+    kHookFixedUpdate = 1 << 2,
+    kHookAll = kHookUpdate | kHookLateUpdate | kHookFixedUpdate,
+};
+
 class ComponentExtension {
 public:
     virtual ~ComponentExtension() = default;
@@ -68,6 +80,11 @@ public:
     bool awoken() const { return awoken_; }
     bool started() const { return started_; }
 
+    // Which per-frame hooks `T` overrides, known at compile time.
+    template <class T> static constexpr uint8_t HooksOf();
+    uint8_t hooks() const { return hooks_; }
+    void set_hooks(uint8_t hooks) { hooks_ = hooks; }
+
 private:
     friend class SceneObject;
     friend class Engine;
@@ -86,9 +103,21 @@ private:
     bool started_ = false;
     bool enableCalled_ = false;  // OnEnable ran and OnDisable has not since
     bool destroyed_ = false;
-    int updateSlot_ = -1;        // index in the engine's update list while enabled
+    uint8_t hooks_ = kHookAll;
+    int slots_[3] = {-1, -1, -1};  // indices in the engine's hook lists while started and enabled
     std::vector<std::unique_ptr<ComponentExtension>> extensions_;
 };
+
+template <class T>
+constexpr uint8_t Component::HooksOf() {
+    // A type that does not declare a hook itself (nor any base between it and Component) names
+    // Component's own, so the member pointer's class tells whether it is overridden.
+    uint8_t m = 0;
+    if (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= kHookUpdate;
+    if (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) m |= kHookLateUpdate;
+    if (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) m |= kHookFixedUpdate;
+    return m;
+}
 
 template <class T>
 T& Component::Extension() {

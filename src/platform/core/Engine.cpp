@@ -102,20 +102,20 @@ void Engine::Step(double dt) {
     const double fixed = Time::fixedDeltaTime();
     while (fixed > 0 && fixedAccumulator_ + 1e-9 >= fixed) {
         fixedAccumulator_ -= fixed;
-        ForEachEnabled([](Component* c) { c->FixedUpdate(); });
+        ForEachEnabled(2, [](Component* c) { c->FixedUpdate(); });
         RunPhase(FramePhase::FixedStep);
     }
 
     // 3. Input and device state for this frame.
     RunPhase(FramePhase::Input);
     // 4.
-    ForEachEnabled([](Component* c) { c->Update(); });
+    ForEachEnabled(0, [](Component* c) { c->Update(); });
     // 5. Routines see the state after Update.
     RunPhase(FramePhase::Routines);
     // 6. Tweens, timelines, animation, audio and video clocks.
     RunPhase(FramePhase::Advance);
     // 7.
-    ForEachEnabled([](Component* c) { c->LateUpdate(); });
+    ForEachEnabled(1, [](Component* c) { c->LateUpdate(); });
     // 8.
     RunPhase(FramePhase::Render);
     // 9. End-of-frame waits see the rendered frame.
@@ -165,22 +165,24 @@ void Engine::RunStarts() {
 }
 
 template <class F>
-void Engine::ForEachEnabled(F&& f) {
-    if (enabledDirty_) {
+void Engine::ForEachEnabled(int list, F&& f) {
+    HookList& hl = hookLists_[list];
+    if (hl.dirty) {
         size_t w = 0;
-        for (size_t r = 0; r < enabled_.size(); ++r) {
-            if (!enabled_[r]) continue;
-            enabled_[r]->updateSlot_ = static_cast<int>(w);
-            enabled_[w++] = enabled_[r];
+        for (size_t r = 0; r < hl.items.size(); ++r) {
+            if (!hl.items[r]) continue;
+            hl.items[r]->slots_[list] = static_cast<int>(w);
+            hl.items[w++] = hl.items[r];
         }
-        enabled_.resize(w);
-        enabledDirty_ = false;
+        hl.items.resize(w);
+        hl.dirty = false;
     }
-    // Components enabled during the pass wait for the next one; disabled ones leave a null slot.
-    const size_t n = enabled_.size();
+    // Components that start during the pass wait for the next one; those that leave it leave a
+    // null slot.
+    const size_t n = hl.items.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = enabled_[i];
-        if (!c || !c->started_) continue;
+        Component* c = hl.items[i];
+        if (!c) continue;
         try {
             f(c);
         } catch (const std::exception& e) {
@@ -192,16 +194,20 @@ void Engine::ForEachEnabled(F&& f) {
 }
 
 void Engine::RegisterEnabled(Component* c) {
-    if (c->updateSlot_ >= 0) return;
-    c->updateSlot_ = static_cast<int>(enabled_.size());
-    enabled_.push_back(c);
+    for (int list = 0; list < 3; ++list) {
+        if (!(c->hooks_ & (1 << list)) || c->slots_[list] >= 0) continue;
+        c->slots_[list] = static_cast<int>(hookLists_[list].items.size());
+        hookLists_[list].items.push_back(c);
+    }
 }
 
 void Engine::UnregisterEnabled(Component* c) {
-    if (c->updateSlot_ < 0) return;
-    enabled_[c->updateSlot_] = nullptr;
-    c->updateSlot_ = -1;
-    enabledDirty_ = true;
+    for (int list = 0; list < 3; ++list) {
+        if (c->slots_[list] < 0) continue;
+        hookLists_[list].items[c->slots_[list]] = nullptr;
+        c->slots_[list] = -1;
+        hookLists_[list].dirty = true;
+    }
 }
 
 void Engine::QueueStart(Component* c) { pendingStart_.emplace_back(c); }
@@ -227,11 +233,16 @@ void Engine::ActivateScene(Scene& scene) {
 void Engine::UnloadScene(Scene& scene) {
     if (&scene == dontDestroy_.get()) return;
     scene.unloading_ = true;
+    // Every root's tree ends in scene order; the memory goes in one sweep afterwards, since
+    // detaching roots one by one from a large scene is quadratic.
     std::vector<Ref<SceneObject>> roots;
     for (auto& r : scene.roots_) roots.emplace_back(r.get());
     for (auto& r : roots)
-        if (r) DestroyImmediate(r.get());
+        if (r) EndTree(*r);
     scene.isLoaded_ = false;
+    std::vector<std::unique_ptr<SceneObject>> doomed = std::move(scene.roots_);
+    scene.roots_.clear();
+    doomed.clear();
     auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](auto& p) { return p.get() == &scene; });
     std::unique_ptr<Scene> owned;
     if (it != scenes_.end()) {
@@ -286,16 +297,7 @@ void Engine::DestroyImmediate(Object* object) {
     if (!object || !object->IsAlive()) return;
     if (auto* so = dynamic_cast<SceneObject*>(object)) {
         if (so->destroying_) return;
-        // Every component of the tree is disabled and told it is destroyed before any memory goes.
-        std::vector<SceneObject*> tree;
-        so->Visit([&](SceneObject& o) {
-            o.destroying_ = true;
-            tree.push_back(&o);
-        });
-        for (auto* o : tree)
-            for (size_t i = 0; i < o->components_.size(); ++i) o->components_[i]->RunDisable();
-        for (auto* o : tree)
-            for (size_t i = 0; i < o->components_.size(); ++i) o->components_[i]->RunDestroy();
+        EndTree(*so);
         std::unique_ptr<SceneObject> owned = so->Detach();
         return;  // `owned` frees the tree
     }
@@ -304,6 +306,20 @@ void Engine::DestroyImmediate(Object* object) {
         return;
     }
     object->DestroyAsset();
+}
+
+void Engine::EndTree(SceneObject& root) {
+    if (root.destroying_) return;
+    // Every component of the tree is disabled and told it is destroyed before any memory goes.
+    std::vector<SceneObject*> tree;
+    root.Visit([&](SceneObject& o) {
+        o.destroying_ = true;
+        tree.push_back(&o);
+    });
+    for (auto* o : tree)
+        for (size_t i = 0; i < o->components_.size(); ++i) o->components_[i]->RunDisable();
+    for (auto* o : tree)
+        for (size_t i = 0; i < o->components_.size(); ++i) o->components_[i]->RunDestroy();
 }
 
 void Engine::FlushDestroys() {

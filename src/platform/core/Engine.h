@@ -116,8 +116,9 @@ private:
     };
     void RunPhase(FramePhase phase);
     void RunStarts();
-    template <class F> void ForEachEnabled(F&& f);
+    template <class F> void ForEachEnabled(int list, F&& f);
     void FlushDestroys();
+    void EndTree(SceneObject& root);  // disable and destroy hooks of a whole tree, no freeing
     void DeliverCompletions();
     void ForEachComponent(const std::function<void(Component&)>& fn, bool includeInactive) const;
     void AppendSceneOrder(std::vector<Component*>& out, bool includeInactive) const;
@@ -129,8 +130,13 @@ private:
     int nextHookId_ = 1;
     std::vector<std::type_index> serviceOrder_;
     std::unordered_map<std::type_index, std::unique_ptr<EngineService>> services_;
-    std::vector<Component*> enabled_;  // components that get Update; null slots are compacted
-    bool enabledDirty_ = false;
+    // Started, enabled components by the hook they override (Update, LateUpdate, FixedUpdate);
+    // leaving one leaves a null slot, compacted before the next pass.
+    struct HookList {
+        std::vector<Component*> items;
+        bool dirty = false;
+    };
+    HookList hookLists_[3];
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<Object>> pendingDestroy_;
     bool inFrame_ = false;

@@ -86,6 +86,7 @@ private:
 template <class T, class... Args>
 T* SceneObject::AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    c->set_hooks(Component::HooksOf<T>());
     T* raw = c.get();
     AddComponent(std::move(c));
     return raw;

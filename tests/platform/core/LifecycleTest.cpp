@@ -244,3 +244,24 @@ TEST(Engine, FixedUpdateCatchesUpAtTheFixedStep) {
 }
 
 }  // namespace
+
+namespace {
+
+class InheritsRecorder : public Recorder {
+public:
+    InheritsRecorder() : Recorder("inherited") {}
+};
+
+TEST(Engine, HooksReachComponentsHoweverTheyWereAdded) {
+    events.clear();
+    Engine engine;
+    engine.CreateScene("S");
+    auto* o = SceneObject::Create("O");
+    o->AddComponent<InheritsRecorder>();  // the override comes from a base class
+    o->AddComponent(std::unique_ptr<Component>(new Recorder("erased")));  // type known only at run time
+    engine.Step(0.1);
+    EXPECT_EQ(events, (Steps{"inherited.Awake", "inherited.OnEnable", "erased.Awake", "erased.OnEnable",
+                             "inherited.Start", "erased.Start", "inherited.Update", "erased.Update"}));
+}
+
+}  // namespace
