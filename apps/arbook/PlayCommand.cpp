@@ -4,13 +4,17 @@
 // --window, --no-render ...) go in AddPlayOptions and hook into the PlaySession: before the first
 // frame (set a backend up), before and after each frame (feed or record), and at the end.
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -29,8 +33,15 @@
 #include "platform/media/AudioService.h"
 #include "platform/media/record/RecordOptions.h"
 #include "platform/media/record/RenderOutput.h"
+#include "platform/cloud/CloudApp.h"
+#include "platform/cloud/CloudSettings.h"
+#include "platform/core/SceneObject.h"
+#include "platform/device/DeviceInfo.h"
 #include "platform/tracker/ImageTrackerService.h"
 #include "platform/tracker/TrackerBackends.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/PointerEventData.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -47,6 +58,10 @@ struct FrameInput {
     Quaternion gyro{1, 0, 0, 0};
     int focus = -1;  // -1: no change
     int pause = -1;
+    // UI, after the touches: texts typed into input fields, then buttons pressed (objects by path).
+    std::vector<std::pair<std::string, std::string>> typed;
+    std::vector<std::string> pressed;
+    double waitSeconds = 0;  // wall time given to asynchronous work (cloud requests) before the frame
 };
 
 struct PlaySession {
@@ -68,6 +83,9 @@ struct PlaySession {
     bool window = false;
     std::string record;
     std::vector<std::string> screenshots;
+    std::string cloud;
+    std::string deviceModel;
+    std::string dpi;
     bool verbose = false;
 
     // Run state.
@@ -115,6 +133,9 @@ void AddPlayOptions(CLI::App& app, PlaySession& s) {
     app.add_flag("--window", s.window, "Draw into a window (needs a display)")->excludes(noRender);
     app.add_option("--record", s.record, "Record every frame: FILE.mp4, or DIR/ for numbered PNG frames")->excludes(noRender);
     app.add_option("--screenshot-at", s.screenshots, "Write one frame: FRAME:FILE.png (repeatable)")->excludes(noRender);
+    app.add_option("--cloud", s.cloud, "Cloud backend: local (the default store), local:PATH or rest");
+    app.add_option("--device-model", s.deviceModel, "The phone model the device reports");
+    app.add_option("--dpi", s.dpi, "The display metrics' density: DPI, or XDPIxYDPI");
     app.add_flag("--verbose", s.verbose, "Print information lines on stderr too");
 }
 
@@ -135,6 +156,42 @@ Vec2 ReadVec2(const json& j, const std::string& file, const std::string& at) {
     return {j[0].get<float>(), j[1].get<float>()};
 }
 
+// "type": [{"field": "Login/Email", "text": "..."} or {"field": ..., "env": "VARIABLE"}] (a text kept
+// out of the script, such as a password, comes from the environment), "press": ["Login/Button"],
+// "wait": seconds.
+void ReadUiInput(const json& f, FrameInput& in, const std::string& file, const std::string& at) {
+    if (f.contains("type")) {
+        if (!f["type"].is_array()) throw ContentError(file, at + ".type", "expected an array");
+        for (size_t i = 0; i < f["type"].size(); ++i) {
+            const json& t = f["type"][i];
+            std::string tat = at + ".type[" + std::to_string(i) + "]";
+            if (!t.is_object() || !t.contains("field") || !t["field"].is_string() ||
+                !((t.contains("text") && t["text"].is_string()) || (t.contains("env") && t["env"].is_string())))
+                throw ContentError(file, tat, "expected {\"field\": PATH, \"text\": TEXT} or {\"field\": PATH, \"env\": VARIABLE}");
+            std::string text;
+            if (t.contains("env")) {
+                const char* v = std::getenv(t["env"].get<std::string>().c_str());
+                if (!v) throw ContentError(file, tat + ".env", "the environment has no " + t["env"].get<std::string>());
+                text = v;
+            } else {
+                text = t["text"].get<std::string>();
+            }
+            in.typed.emplace_back(t["field"].get<std::string>(), std::move(text));
+        }
+    }
+    if (f.contains("press")) {
+        const json& p = f["press"];
+        if (!p.is_array() || !std::all_of(p.begin(), p.end(), [](const json& v) { return v.is_string(); }))
+            throw ContentError(file, at + ".press", "expected an array of object paths");
+        for (auto& v : p) in.pressed.push_back(v.get<std::string>());
+    }
+    if (f.contains("wait")) {
+        if (!f["wait"].is_number() || f["wait"].get<double>() < 0 || f["wait"].get<double>() > 60)
+            throw ContentError(file, at + ".wait", "expected seconds from 0 to 60");
+        in.waitSeconds = f["wait"].get<double>();
+    }
+}
+
 // {"frames": [{"frame": 1, "touches": [{"id": 0, "position": [x, y], "phase": "Began"}],
 //              "gyro": [x, y, z] (Euler degrees) or [x, y, z, w], "focus": false, "pause": true}]}
 std::map<long, FrameInput> ReadInputScript(const std::string& path) {
@@ -149,8 +206,9 @@ std::map<long, FrameInput> ReadInputScript(const std::string& path) {
         std::string at = "$.frames[" + std::to_string(i) + "]";
         if (!f.is_object()) throw ContentError(file, at, "expected an object");
         for (auto it = f.begin(); it != f.end(); ++it)
-            if (it.key() != "frame" && it.key() != "touches" && it.key() != "gyro" && it.key() != "focus" && it.key() != "pause")
-                throw ContentError(file, at + "." + it.key(), "unknown key (frame, touches, gyro, focus, pause)");
+            if (it.key() != "frame" && it.key() != "touches" && it.key() != "gyro" && it.key() != "focus" && it.key() != "pause" &&
+                it.key() != "type" && it.key() != "press" && it.key() != "wait")
+                throw ContentError(file, at + "." + it.key(), "unknown key (frame, touches, gyro, focus, pause, type, press, wait)");
         if (!f.contains("frame") || !f["frame"].is_number_integer() || f["frame"].get<long>() < 1)
             throw ContentError(file, at + ".frame", "expected a frame number from 1");
         FrameInput& in = out[f["frame"].get<long>()];
@@ -182,6 +240,7 @@ std::map<long, FrameInput> ReadInputScript(const std::string& path) {
             }
             in.hasGyro = true;
         }
+        ReadUiInput(f, in, file, at);
         for (const char* key : {"focus", "pause"})
             if (f.contains(key)) {
                 if (!f[key].is_boolean()) throw ContentError(file, at + "." + key, "expected a boolean");
@@ -200,6 +259,20 @@ void ApplyInput(PlaySession& s, long frame) {
     const FrameInput& in = it->second;
     Input::SetTouches(in.touches);
     if (in.hasGyro) Input::SetGyroAttitude(in.gyro);
+    if (in.waitSeconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(in.waitSeconds));
+    for (auto& [path, text] : in.typed) {
+        SceneObject* o = s.engine->Find(path);
+        InputField* field = o ? o->GetComponent<InputField>() : nullptr;
+        if (!field) throw std::runtime_error("frame " + std::to_string(frame) + ": no active input field '" + path + "'");
+        field->set_text(text);
+    }
+    for (auto& path : in.pressed) {
+        SceneObject* o = s.engine->Find(path);
+        Button* button = o ? o->GetComponent<Button>() : nullptr;
+        if (!button) throw std::runtime_error("frame " + std::to_string(frame) + ": no active button '" + path + "'");
+        BaseEventData submit(nullptr);
+        button->OnSubmit(submit);  // a submit presses the button as a click does
+    }
     if (in.focus >= 0) s.engine->SetApplicationFocus(in.focus == 1);
     if (in.pause >= 0) s.engine->SetApplicationPause(in.pause == 1);
 }
@@ -243,6 +316,24 @@ int RunPlay(PlaySession& s) {
     Application::set_persistentDataPath(s.dataDir.empty() ? "out/" + fs::path(s.book->root()).filename().string() + "/persist"
                                                           : s.dataDir);
     Application::set_streamingAssetsPath(s.book->packagedPath());
+    // The cloud and the device: the book's settings, then the environment, then the command line.
+    CloudSettings cloud;
+    cloud.ApplyBookSettings(s.book->settings());
+    cloud.ApplyEnvironment();
+    if (!s.cloud.empty())
+        if (std::string error = cloud.SetBackend(s.cloud); !error.empty()) {
+            std::fprintf(stderr, "arbook play: --cloud: %s\n", error.c_str());
+            return kExitUsage;
+        }
+    CloudSettings::set_current(cloud);
+    DeviceInfo::Reset();
+    DeviceInfo::ApplySettings(s.book->settings());
+    if (!s.deviceModel.empty()) DeviceInfo::set_deviceModel(s.deviceModel);
+    if (!s.dpi.empty())
+        if (std::string error = DeviceInfo::SetDisplayDensity(s.dpi); !error.empty()) {
+            std::fprintf(stderr, "arbook play: --dpi: %s\n", error.c_str());
+            return kExitUsage;
+        }
 
     long frames = s.seconds > 0 ? static_cast<long>(std::ceil(s.seconds / s.dt - 1e-9)) : (s.frames > 0 ? s.frames : 300);
 
@@ -320,6 +411,7 @@ int RunPlay(PlaySession& s) {
         return kExitBadInput;
     }
     const double seconds = Time::timeAsDouble();
+    CloudApp::DestroyAll();  // local writes still queued finish first
     s.engine.reset();
     std::printf("play: %ld frames (%.2f s) of %s, %d scene(s) loaded, %d error(s) logged%s\n", s.framesRun, seconds,
                 s.book->name().c_str(), s.scenesLoaded, s.errorsLogged, Application::quitRequested() ? ", quit requested" : "");
