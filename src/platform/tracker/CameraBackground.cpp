@@ -1,10 +1,18 @@
 #include "platform/tracker/CameraBackground.h"
 
+#include <cstring>
+#include <vector>
+
 #include <opencv2/imgproc.hpp>
 
 #include "platform/content/TypeRegistry.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Primitives.h"
+#include "platform/render/Texture2D.h"
 
 namespace arbook {
 
@@ -27,7 +35,39 @@ void CameraBackground::Awake() {
     }
 }
 
-void CameraBackground::OnDestroy() { frameHook_ = nullptr; }
+void CameraBackground::OnDestroy() {
+    frameHook_ = nullptr;
+    if (auto* plane = backgroundPlane_.get())
+        if (auto* r = plane->GetComponent<MeshRenderer>(); r && r->sharedMaterial() == material_.get())
+            r->set_sharedMaterial(nullptr);
+    material_.reset();
+    texture_.reset();
+}
+
+void CameraBackground::UploadTexture() {
+    SceneObject* plane = backgroundPlane_.get();
+    if (!plane || rgba_.empty()) return;
+    if (!texture_ || texture_->width() != rgba_.cols || texture_->height() != rgba_.rows) {
+        texture_ = std::make_shared<Texture2D>(rgba_.cols, rgba_.rows, TextureFormat::RGBA32, false);
+        texture_->set_name("CameraTexture");
+        if (!material_) material_ = std::make_shared<Material>("Camera/Background", "CameraBackground");
+        material_->SetTexture("_MainTex", texture_.get());
+        auto* filter = plane->GetComponent<MeshFilter>();
+        if (!filter) filter = plane->AddComponent<MeshFilter>();
+        if (!filter->sharedMesh) filter->set_mesh(Primitives::SharedMesh(PrimitiveType::Quad));
+        auto* renderer = plane->GetComponent<MeshRenderer>();
+        if (!renderer) renderer = plane->AddComponent<MeshRenderer>();
+        renderer->set_sharedMaterial(material_.get());
+    }
+    // Textures hold their bottom row first; the camera image comes top row first.
+    std::vector<Color32> pixels(static_cast<size_t>(rgba_.cols) * rgba_.rows);
+    for (int y = 0; y < rgba_.rows; ++y) {
+        const auto* src = rgba_.ptr<uint8_t>(rgba_.rows - 1 - y);
+        std::memcpy(&pixels[static_cast<size_t>(y) * rgba_.cols], src, static_cast<size_t>(rgba_.cols) * 4);
+    }
+    texture_->SetPixels32(pixels);
+    texture_->Apply(false);
+}
 
 void CameraBackground::set_backgroundPlane(SceneObject* plane) { backgroundPlane_ = plane; }
 
@@ -36,6 +76,7 @@ void CameraBackground::UpdateBackground(const TrackingState& state) {
     if (frame.empty()) return;
     cv::cvtColor(frame.image, rgba_, frame.image.channels() == 1 ? cv::COLOR_GRAY2RGBA : cv::COLOR_BGR2RGBA);
     PlacePlane(frame.intrinsics);
+    UploadTexture();
     texturesCreated_ = true;
     ++framesReceived_;
     if (frameHook_) frameHook_(*this, rgba_);

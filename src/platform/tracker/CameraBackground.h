@@ -6,6 +6,7 @@
 // the texture upload through the frame hook.
 
 #include <functional>
+#include <memory>
 
 #include <opencv2/core.hpp>
 
@@ -16,6 +17,8 @@
 namespace arbook {
 
 class SceneObject;
+class Material;
+class Texture2D;
 
 class CameraBackground : public Component {
 public:
@@ -41,18 +44,25 @@ public:
     SceneObject* backgroundPlane() const { return backgroundPlane_.get(); }
     void set_backgroundPlane(SceneObject* plane);
 
+    // The texture the image is drawn with, and the plane's material ("_MainTex" holds it).
+    Texture2D* cameraTexture() const { return texture_.get(); }
+    Material* backgroundMaterial() const { return material_.get(); }
+
     void set_frameHook(FrameHook hook) { frameHook_ = std::move(hook); }
     // A hook every camera background made afterwards starts with (the renderer's texture upload).
     static void SetDefaultFrameHook(FrameHook hook);
 
 private:
     void PlacePlane(const CameraIntrinsics& k);
+    void UploadTexture();
 
     Ref<SceneObject> backgroundPlane_;
     cv::Mat rgba_;
     bool texturesCreated_ = false;
     long framesReceived_ = 0;
     FrameHook frameHook_;
+    std::shared_ptr<Texture2D> texture_;
+    std::shared_ptr<Material> material_;
 };
 
 }  // namespace arbook

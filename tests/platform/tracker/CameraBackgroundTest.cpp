@@ -4,6 +4,10 @@
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Texture2D.h"
 #include "platform/tracker/CameraBackground.h"
 
 using namespace arbook;
@@ -39,4 +43,25 @@ TEST(CameraBackground, KeepsTheFrameAsRgbaAndCoversTheCameraViewWithItsPlane) {
         EXPECT_NEAR(u, corner.x < 0 ? -0.5 : k.width - 0.5, 1e-3);
         EXPECT_NEAR(v, corner.y > 0 ? -0.5 : k.height - 0.5, 1e-3);
     }
+}
+
+TEST(CameraBackground, DrawsTheFrameAsATextureOnItsPlaneBottomRowFirst) {
+    Engine engine;
+    engine.CreateScene("AR");
+    auto* background = SceneObject::Create("ARCamera")->AddComponent<CameraBackground>();
+    CameraFrame frame;
+    frame.image = cv::Mat(4, 2, CV_8UC3, cv::Scalar(0, 0, 0));
+    frame.image.at<cv::Vec3b>(0, 0) = cv::Vec3b(0, 0, 255);  // top-left red (BGR)
+    frame.intrinsics = CameraIntrinsics::FromFieldOfView(2, 4, 50);
+    background->UpdateBackground(TrackingState(1, TrackingResult(), frame));
+    Texture2D* texture = background->cameraTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width(), 2);
+    EXPECT_EQ(texture->height(), 4);
+    EXPECT_EQ(texture->GetPixel(0, 3), Color(1, 0, 0, 1)) << "the image's top row is the texture's last";
+    auto* renderer = background->backgroundPlane()->GetComponent<MeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->sharedMaterial(), background->backgroundMaterial());
+    EXPECT_EQ(background->backgroundMaterial()->GetTexture("_MainTex"), texture);
+    ASSERT_NE(background->backgroundPlane()->GetComponent<MeshFilter>(), nullptr);
 }
