@@ -1,26 +1,33 @@
 #!/usr/bin/env bash
-# Runs the demo book headless: the AR scene driven by its replay script, recorded to video with
-# its sound, then prints a short summary of what happened and where the outputs are.
+# Runs the demo book headless, twice:
+#  1. what the child sees: the synthetic camera moves over the printed pages, the image tracker
+#     recognises them in the camera frames and the pages' experiences come up; recorded to video
+#     with its sound;
+#  2. the AR scene driven by its replay script: found and lost pages, intros, gaze clicks.
+# Then prints a short summary of what happened and where the outputs are.
 set -euo pipefail
 arbook=${1:-build/release/apps/arbook/arbook}
 mkdir -p out
+"$arbook" play content/demo --scene scenes/ExperiencesDemo.scene.json \
+  --tracker opencv --camera synthetic:content/demo/camera/demo_path.json \
+  --frames 300 --size 1280x720 --log out/demo.jsonl \
+  --record out/demo.mp4 --audio-out out/demo.wav "${@:2}"
 "$arbook" play content/demo --scene scenes/AR_Main.scene.json \
   --tracker replay:content/demo/tracker/ARDemo.replay.json \
-  --frames 1200 --size 1280x720 --log out/demo.jsonl \
-  --record out/demo.mp4 --audio-out out/demo.wav "${@:2}"
+  --frames 1200 --no-render --log out/demo-ar.jsonl
 echo
-echo "demo: log written to out/demo.jsonl ($(wc -l < out/demo.jsonl) lines)"
-echo "demo: recording in out/demo.mp4, sound in out/demo.wav"
 python3 - <<'PY'
 import json, collections
-levels = collections.Counter()
-lines = []
-for line in open("out/demo.jsonl"):
-    e = json.loads(line)
-    levels[e["level"]] += 1
-    lines.append(f'  frame {e["frame"]:>5}  {e["level"]:<7} {e["message"]}')
-print("demo: " + ", ".join(f"{n} {k}" for k, n in sorted(levels.items())))
-print("\n".join(lines[:40]))
-if len(lines) > 40:
-    print(f"  ... {len(lines) - 40} more lines in out/demo.jsonl")
+for path, title in (("out/demo.jsonl", "camera run"), ("out/demo-ar.jsonl", "replay run")):
+    levels = collections.Counter()
+    lines = []
+    for line in open(path):
+        e = json.loads(line)
+        levels[e["level"]] += 1
+        lines.append(f'  frame {e["frame"]:>5}  {e["level"]:<7} {e["message"]}')
+    print(f"demo, {title}: {path}: " + ", ".join(f"{n} {k}" for k, n in sorted(levels.items())))
+    print("\n".join(lines[:30]))
+    if len(lines) > 30:
+        print(f"  ... {len(lines) - 30} more lines in {path}")
 PY
+echo "demo: the camera run is recorded in out/demo.mp4 with its sound in out/demo.wav"
