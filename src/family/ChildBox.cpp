@@ -26,10 +26,13 @@ void ChildBox::SetupBox(const ChildData& boxChildData, bool selectedChild) {
 
 void ChildBox::SelectChild() {
     if (!childData) return;
-    if (LoginManager* screen = LoginManager::instance.get()) screen->SetSelectedChild(sceneObject(), childData->childDocId);
+    if (LoginManager* screen = LoginManager::instance.get())
+        screen->SetSelectedChild(sceneObject(), childData->childDocId);
 }
 
-bool ChildBox::CheckId(const std::string& idToCheck) const { return childData && idToCheck == childData->childDocId; }
+bool ChildBox::CheckId(const std::string& idToCheck) const {
+    return childData && idToCheck == childData->childDocId;
+}
 
 void ChildBox::SetBaseColor() {
     if (bgImage) bgImage->set_color(Color(1.0f));

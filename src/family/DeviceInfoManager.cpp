@@ -1,9 +1,8 @@
 #include "family/DeviceInfoManager.h"
 
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "family/DatabaseManager.h"
 #include "family/Int32Text.h"
@@ -51,11 +50,14 @@ Routine DeviceInfoManager::DownloadDeviceInfo() {
         Log::Error("Error: there is no cloud database");
         *finished = true;
     } else {
-        DatabaseManager::db->Collection("Devices").Document(model).GetSnapshotAsync().ContinueWithOnMainThread(
-            [finished, model](const Future<DocumentSnapshot>& task) {
+        DatabaseManager::db->Collection("Devices")
+            .Document(model)
+            .GetSnapshotAsync()
+            .ContinueWithOnMainThread([finished, model](const Future<DocumentSnapshot>& task) {
                 *finished = true;
                 if (!task.isCompleted()) {
-                    Log::Error("Error: " + (task.isFailed() ? task.error() : std::string("the request was cancelled")));
+                    Log::Error("Error: " +
+                               (task.isFailed() ? task.error() : std::string("the request was cancelled")));
                     return;
                 }
                 const MapFieldValue& fields = task.result().fields();

@@ -5,7 +5,8 @@
 namespace arbook {
 
 bool Experiment::Holds(const std::string& step) const {
-    return std::find(ExperimentViewedList.begin(), ExperimentViewedList.end(), step) != ExperimentViewedList.end();
+    return std::find(ExperimentViewedList.begin(), ExperimentViewedList.end(), step) !=
+           ExperimentViewedList.end();
 }
 
 }  // namespace arbook

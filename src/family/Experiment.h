@@ -8,7 +8,7 @@
 namespace arbook {
 
 struct Experiment {
-    int32_t TotalExperiments = 0;  // completion in whole percent
+    int32_t TotalExperiments = 0;                   // completion in whole percent
     std::vector<std::string> ExperimentViewedList;  // step names in the order first seen
 
     bool Holds(const std::string& step) const;

@@ -2,10 +2,9 @@
 // The experiment totals table: how many steps each experiment of this app has, and all of them.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace arbook {
 

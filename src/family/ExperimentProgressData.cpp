@@ -9,7 +9,8 @@ using Json = nlohmann::ordered_json;
 std::string ExperimentProgressData::ToJson() const {
     Json experiments = Json::object();
     for (const auto& [name, e] : Experiments)
-        experiments[name] = Json{{"TotalExperiments", e.TotalExperiments}, {"ExperimentViewedList", e.ExperimentViewedList}};
+        experiments[name] =
+            Json{{"TotalExperiments", e.TotalExperiments}, {"ExperimentViewedList", e.ExperimentViewedList}};
     Json j = Json::object();
     j["Experiments"] = std::move(experiments);
     j["TotalProgress"] = TotalProgress;
@@ -17,7 +18,8 @@ std::string ExperimentProgressData::ToJson() const {
     return j.dump();
 }
 
-std::optional<ExperimentProgressData> ExperimentProgressData::FromJson(const std::string& text, std::string& error) {
+std::optional<ExperimentProgressData> ExperimentProgressData::FromJson(const std::string& text,
+                                                                       std::string& error) {
     Json j = Json::parse(text, nullptr, false);
     if (j.is_discarded()) {
         error = "not JSON";
@@ -68,7 +70,8 @@ std::optional<ExperimentProgressData> ExperimentProgressData::FromJson(const std
             out.Experiments[name] = std::move(exp);
         }
     }
-    if (!readInt(j, "TotalProgress", out.TotalProgress, "") || !readInt(j, "CurrentTotalCount", out.CurrentTotalCount, ""))
+    if (!readInt(j, "TotalProgress", out.TotalProgress, "") ||
+        !readInt(j, "CurrentTotalCount", out.CurrentTotalCount, ""))
         return std::nullopt;
     return out;
 }

@@ -51,9 +51,12 @@ std::optional<int32_t> ConvertToInt32(const FieldValue& value) {
             if (r < static_cast<double>(kMin) || r > static_cast<double>(kMax)) return std::nullopt;
             return static_cast<int32_t>(r);
         }
-        case FieldValue::Type::String: return ParseInt32Text(value.stringValue());
-        case FieldValue::Type::Boolean: return value.booleanValue() ? 1 : 0;
-        default: return std::nullopt;
+        case FieldValue::Type::String:
+            return ParseInt32Text(value.stringValue());
+        case FieldValue::Type::Boolean:
+            return value.booleanValue() ? 1 : 0;
+        default:
+            return std::nullopt;
     }
 }
 

@@ -3,10 +3,9 @@
 // an optional sign and surrounding white space, or a typed number, within 32 bits.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace arbook {
 

@@ -98,9 +98,11 @@ void LoginManager::LoginParent() {
         if (email.find('@') == std::string::npos && email.find('.') == std::string::npos)
             return DisplayErrorPopup("Email format not valid", "Please verify your email address");
         if (password.empty())
-            return DisplayErrorPopup("Missing password", "Please enter a password that is at least 8 characters.");
+            return DisplayErrorPopup("Missing password",
+                                     "Please enter a password that is at least 8 characters.");
         if (password.size() <= 7)
-            return DisplayErrorPopup("Password length", "Please enter a password that is at least 8 characters.");
+            return DisplayErrorPopup("Password length",
+                                     "Please enter a password that is at least 8 characters.");
     }
     if (!ParentData::auth) {
         Log::Error("Sign-in is not possible: the cloud connection did not start");
@@ -130,9 +132,10 @@ void LoginManager::LoginParent() {
 
 void LoginManager::LoginFailed(const std::string& error) {
     if (error.find(kNoAccount) != std::string::npos)
-        DisplayErrorPopup("Account not found.",
-                          "We were unable to locate the account, please verify your information or create your account "
-                          "in the parent portal.");
+        DisplayErrorPopup(
+            "Account not found.",
+            "We were unable to locate the account, please verify your information or create your account "
+            "in the parent portal.");
     else if (error.find(kWrongPassword) != std::string::npos)
         DisplayErrorPopup("Wrong password", "The password is incorrect.");
 }
@@ -148,17 +151,20 @@ void LoginManager::RetrieveAppList() {
     const std::string userId = ParentData::parent->userId;
     const std::string app = appName;
     auto db = ParentData::db;
-    db->Collection("Apps").WhereEqualTo("ParentId", V::String(userId)).GetSnapshotAsync().ContinueWithOnMainThread(
-        [db, userId, app](const Future<QuerySnapshot>& task) {
+    db->Collection("Apps")
+        .WhereEqualTo("ParentId", V::String(userId))
+        .GetSnapshotAsync()
+        .ContinueWithOnMainThread([db, userId, app](const Future<QuerySnapshot>& task) {
             if (!task.isCompleted()) return;
             const QuerySnapshot& result = task.result();
             if (!result.empty()) {
                 for (const auto& doc : result.documents())
-                    if (!doc.fields().count(app)) doc.reference().SetAsync({{app, V::String("owned")}}, SetOptions::MergeAll());
+                    if (!doc.fields().count(app))
+                        doc.reference().SetAsync({{app, V::String("owned")}}, SetOptions::MergeAll());
                 return;
             }
-            db->Collection("Apps").Document().SetAsync({{app, V::String("owned")}, {"ParentId", V::String(userId)}},
-                                                        SetOptions::MergeAll());
+            db->Collection("Apps").Document().SetAsync(
+                {{app, V::String("owned")}, {"ParentId", V::String(userId)}}, SetOptions::MergeAll());
         });
 }
 
@@ -169,7 +175,8 @@ void LoginManager::RegisterNewApp(const DocumentReference& reference) {
 void LoginManager::RetrieveChildrenNicknames() {
     ParentData::children.clear();
     if (!ParentData::parent || !ParentData::db) return;
-    const std::string lastSelected = Prefs::HasKey(kLastSelectedChild) ? Prefs::GetString(kLastSelectedChild) : std::string();
+    const std::string lastSelected =
+        Prefs::HasKey(kLastSelectedChild) ? Prefs::GetString(kLastSelectedChild) : std::string();
     Ref<LoginManager> self(this);
     ParentData::db->Collection("ChildInfo")
         .WhereEqualTo("ParentId", V::String(ParentData::parent->userId))

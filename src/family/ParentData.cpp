@@ -22,7 +22,8 @@ namespace {
 std::optional<int32_t> Percent(int32_t part, int32_t whole) {
     if (whole <= 0) return std::nullopt;
     float p = static_cast<float>(part) / static_cast<float>(whole) * 100.0f;
-    if (!(p < static_cast<float>(std::numeric_limits<int32_t>::max()))) return std::numeric_limits<int32_t>::max();
+    if (!(p < static_cast<float>(std::numeric_limits<int32_t>::max())))
+        return std::numeric_limits<int32_t>::max();
     return static_cast<int32_t>(std::trunc(p));
 }
 
@@ -37,12 +38,14 @@ std::string FloatText(float v) {
 
 void ParentData::Awake() { DontDestroyOnLoad(sceneObject()); }
 
-void ParentData::PopulateOverallProgress(const MapFieldValue& retrievedData, const DocumentReference& reference) {
+void ParentData::PopulateOverallProgress(const MapFieldValue& retrievedData,
+                                         const DocumentReference& reference) {
     childProgress = retrievedData;
     childProgressRef = reference;
 }
 
-void ParentData::PopulateChildAppProgress(const MapFieldValue& appProgressData, const DocumentReference& reference,
+void ParentData::PopulateChildAppProgress(const MapFieldValue& appProgressData,
+                                          const DocumentReference& reference,
                                           std::optional<ExperimentProgressData> epd) {
     expProgressData = std::move(epd);
     childAppProgressRef = reference;
@@ -74,8 +77,8 @@ void ParentData::UpdateExperimentProgress(const std::string& experiment, const s
     auto expPercent = Percent(viewed, total->second);
     auto appPercent = Percent(data.CurrentTotalCount + 1, expListData.TotalExperiments);
     if (!expPercent || !appPercent) {
-        Log::Error("The experiment totals table gives no positive step count for \"" + experiment + "\"; step \"" + step +
-                   "\" is not saved");
+        Log::Error("The experiment totals table gives no positive step count for \"" + experiment +
+                   "\"; step \"" + step + "\" is not saved");
         return;
     }
     Log::Info(FloatText(static_cast<float>(total->second)));

@@ -35,8 +35,10 @@ public:
 
     void Awake() override;
 
-    static void PopulateOverallProgress(const MapFieldValue& retrievedData, const DocumentReference& reference);
-    static void PopulateChildAppProgress(const MapFieldValue& appProgressData, const DocumentReference& reference,
+    static void PopulateOverallProgress(const MapFieldValue& retrievedData,
+                                        const DocumentReference& reference);
+    static void PopulateChildAppProgress(const MapFieldValue& appProgressData,
+                                         const DocumentReference& reference,
                                          std::optional<ExperimentProgressData> epd);
     // Records one step of `experiment` and saves the app-progress record when it is new.
     static void UpdateExperimentProgress(const std::string& experiment, const std::string& step);

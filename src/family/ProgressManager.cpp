@@ -46,7 +46,8 @@ void ProgressManager::Awake() {
         if (auto list = ExperimentList::FromJson(expListText->text(), error))
             ParentData::expListData = std::move(*list);
         else
-            Log::Error("ProgressManager: the experiment totals table " + expListText->name() + " cannot be read: " + error);
+            Log::Error("ProgressManager: the experiment totals table " + expListText->name() +
+                       " cannot be read: " + error);
     }
     DontDestroyOnLoad(sceneObject());
 }
@@ -58,22 +59,25 @@ void ProgressManager::RetrieveChildsProgress(std::function<void()> success) {
                      .WhereEqualTo("ParentId", V::String(userId))
                      .WhereEqualTo("ChildId", ChildIdValue());
     auto db = ParentData::db;
-    query.GetSnapshotAsync().ContinueWithOnMainThread([success, userId, db](const Future<QuerySnapshot>& task) {
-        if (!task.isCompleted()) {
-            if (task.isFailed()) Log::Warning("The overall progress record could not be loaded: " + task.error());
-            return;
-        }
-        const QuerySnapshot& result = task.result();
-        if (!result.empty()) {
-            for (const auto& doc : result.documents()) ParentData::PopulateOverallProgress(doc.fields(), doc.reference());
-        } else {
-            MapFieldValue fresh{{"ParentId", V::String(userId)},
-                                {"ChildId", ChildIdValue()},
-                                {LoginManager::AppName(), V::Integer(0)}};
-            ParentData::PopulateOverallProgress(fresh, db->Collection("AppProgress").Document());
-        }
-        if (success) success();
-    });
+    query.GetSnapshotAsync().ContinueWithOnMainThread(
+        [success, userId, db](const Future<QuerySnapshot>& task) {
+            if (!task.isCompleted()) {
+                if (task.isFailed())
+                    Log::Warning("The overall progress record could not be loaded: " + task.error());
+                return;
+            }
+            const QuerySnapshot& result = task.result();
+            if (!result.empty()) {
+                for (const auto& doc : result.documents())
+                    ParentData::PopulateOverallProgress(doc.fields(), doc.reference());
+            } else {
+                MapFieldValue fresh{{"ParentId", V::String(userId)},
+                                    {"ChildId", ChildIdValue()},
+                                    {LoginManager::AppName(), V::Integer(0)}};
+                ParentData::PopulateOverallProgress(fresh, db->Collection("AppProgress").Document());
+            }
+            if (success) success();
+        });
 }
 
 void ProgressManager::RetrieveChildAppProgress() {
@@ -91,7 +95,8 @@ void ProgressManager::RetrieveChildAppProgress(std::function<void()> success) {
                      .WhereEqualTo("ChildId", ChildIdValue())
                      .WhereEqualTo("AppId", V::String(app));
     auto db = ParentData::db;
-    query.GetSnapshotAsync().ContinueWithOnMainThread([success, userId, app, db](const Future<QuerySnapshot>& task) {
+    query.GetSnapshotAsync().ContinueWithOnMainThread([success, userId, app,
+                                                       db](const Future<QuerySnapshot>& task) {
         if (!task.isCompleted()) {
             if (task.isFailed()) Log::Warning("The app progress record could not be loaded: " + task.error());
             return;
@@ -109,10 +114,11 @@ void ProgressManager::RetrieveChildAppProgress(std::function<void()> success) {
                 }
                 std::string error = "the field is not a string";
                 std::optional<ExperimentProgressData> parsed;
-                if (it->second.type() == V::Type::String) parsed = ExperimentProgressData::FromJson(it->second.stringValue(), error);
+                if (it->second.type() == V::Type::String)
+                    parsed = ExperimentProgressData::FromJson(it->second.stringValue(), error);
                 if (!parsed) {
-                    Log::Error("AppExpProgress/" + doc.id() + ": \"Experiments\" is not a progress record (" + error +
-                               "); the child's progress is not loaded");
+                    Log::Error("AppExpProgress/" + doc.id() + ": \"Experiments\" is not a progress record (" +
+                               error + "); the child's progress is not loaded");
                     return;
                 }
                 records.push_back(std::move(parsed));
@@ -122,8 +128,10 @@ void ProgressManager::RetrieveChildAppProgress(std::function<void()> success) {
                 ParentData::PopulateChildAppProgress(doc.fields(), doc.reference(), std::move(records[i]));
             }
         } else {
-            MapFieldValue fresh{{"ParentId", V::String(userId)}, {"ChildId", ChildIdValue()}, {"AppId", V::String(app)}};
-            ParentData::PopulateChildAppProgress(fresh, db->Collection("AppExpProgress").Document(), ExperimentProgressData{});
+            MapFieldValue fresh{
+                {"ParentId", V::String(userId)}, {"ChildId", ChildIdValue()}, {"AppId", V::String(app)}};
+            ParentData::PopulateChildAppProgress(fresh, db->Collection("AppExpProgress").Document(),
+                                                 ExperimentProgressData{});
         }
         if (success) success();
     });

@@ -24,7 +24,8 @@ void RecordProgress::SetFloaterProgress() {
     if (!ParentData::parent) return;
     RecordProgressAssist* assist = RecordProgressAssist::instance.get();
     if (!assist) {
-        Log::Warning("No RecordProgressAssist is live; step \"" + stepNum + "\" of \"" + expName + "\" is not kept");
+        Log::Warning("No RecordProgressAssist is live; step \"" + stepNum + "\" of \"" + expName +
+                     "\" is not kept");
         return;
     }
     assist->SetupRecordProgress(appName, expName, stepNum);

@@ -24,7 +24,8 @@ void RecordProgressAssist::Awake() {
 void RecordProgressAssist::SetupRecordProgress(const std::string& appName, const std::string& expName,
                                                const std::string& stepName) {
     if (!floatingRecorder) {
-        Log::Warning("RecordProgressAssist has no RecordProgress on its object; step \"" + stepName + "\" is not kept");
+        Log::Warning("RecordProgressAssist has no RecordProgress on its object; step \"" + stepName +
+                     "\" is not kept");
         return;
     }
     floatingRecorder->appName = appName;

@@ -18,7 +18,8 @@ public:
 
     void Awake() override;
 
-    void SetupRecordProgress(const std::string& appName, const std::string& expName, const std::string& stepName);
+    void SetupRecordProgress(const std::string& appName, const std::string& expName,
+                             const std::string& stepName);
     void TriggerSave();
 };
 

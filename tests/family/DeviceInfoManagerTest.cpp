@@ -1,12 +1,11 @@
 // The display density: from the cloud's "Devices", the packaged "/devices.json" or the display
 // metrics, and the physical screen size computed from it.
 
-#include "family/DeviceInfoManager.h"
-
 #include <filesystem>
 #include <fstream>
 
 #include "FamilyCloud.h"
+#include "family/DeviceInfoManager.h"
 #include "platform/routines/RoutineScheduler.h"
 
 namespace arbook {
@@ -70,9 +69,12 @@ TEST_F(Density, CloudValuesAreConvertedToWholeNumbersOrStoreNothing) {
         int stored;  // 0: nothing from the cloud; the packaged 420 is then used
     };
     const Case cases[] = {
-        {"integer", V::Integer(401), 401},        {"double", V::Double(400.6), 401},
-        {"text", V::String(" 402 "), 402},        {"text with a fraction", V::String("402.5"), 0},
-        {"map", V::Map({{"x", V::Integer(1)}}), 0}, {"too large", V::Double(3e10), 0},
+        {"integer", V::Integer(401), 401},
+        {"double", V::Double(400.6), 401},
+        {"text", V::String(" 402 "), 402},
+        {"text with a fraction", V::String("402.5"), 0},
+        {"map", V::Map({{"x", V::Integer(1)}}), 0},
+        {"too large", V::Double(3e10), 0},
         {"no dpi field", V::Null(), 0},
     };
     Package(R"({"Pixel 7": {"dpi": "420"}})");
@@ -86,13 +88,15 @@ TEST_F(Density, CloudValuesAreConvertedToWholeNumbersOrStoreNothing) {
         Download();
         EXPECT_EQ(log->ContainsSubstring("Downloaded DPI: "), c.stored != 0);
         EXPECT_EQ(Prefs::GetInt("deviceDPI"), c.stored != 0 ? c.stored : 420);
-        EXPECT_EQ(log->ContainsSubstring("Devices/Pixel 7: \"dpi\" is not a density"), c.stored == 0 && !c.dpi.isNull());
+        EXPECT_EQ(log->ContainsSubstring("Devices/Pixel 7: \"dpi\" is not a density"),
+                  c.stored == 0 && !c.dpi.isNull());
     }
 }
 
 TEST_F(Density, APackagedValueThatCannotBeConvertedStoresNothing) {
-    for (const char* table : {R"({"Pixel 7": {"dpi": "4x0"}})", R"({"Pixel 7": {"dpi": 420}})", R"({"Pixel 7": "420"})",
-                              R"(["Pixel 7"])", "{", R"({"Pixel 6": {"dpi": "420"}})"}) {
+    for (const char* table :
+         {R"({"Pixel 7": {"dpi": "4x0"}})", R"({"Pixel 7": {"dpi": 420}})", R"({"Pixel 7": "420"})",
+          R"(["Pixel 7"])", "{", R"({"Pixel 6": {"dpi": "420"}})"}) {
         SCOPED_TRACE(table);
         Package(table);
         Download();

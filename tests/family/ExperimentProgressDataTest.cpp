@@ -1,10 +1,9 @@
 // The JSON forms of the "Experiments" text and of the experiment totals table.
 
-#include "family/ExperimentProgressData.h"
-
 #include <gtest/gtest.h>
 
 #include "family/ExperimentList.h"
+#include "family/ExperimentProgressData.h"
 
 namespace arbook {
 namespace {
@@ -30,11 +29,13 @@ TEST(ExperimentProgressData, AbsentPropertiesKeepTheirDefaultsAndWrongTypesAreRe
     std::string error;
     auto partial = ExperimentProgressData::FromJson(R"({"Experiments":{"Volcano":{}},"Other":true})", error);
     ASSERT_TRUE(partial) << error;
-    EXPECT_EQ(partial->ToJson(),
-              R"({"Experiments":{"Volcano":{"TotalExperiments":0,"ExperimentViewedList":[]}},"TotalProgress":0,"CurrentTotalCount":0})");
-    for (const char* bad : {"", "[]", "null", R"({"Experiments":null})", R"({"Experiments":{"V":[]}})",
-                            R"({"Experiments":{"V":{"TotalExperiments":"3"}}})", R"({"TotalProgress":1.5})",
-                            R"({"CurrentTotalCount":4294967296})", R"({"Experiments":{"V":{"ExperimentViewedList":"1"}}})"}) {
+    EXPECT_EQ(
+        partial->ToJson(),
+        R"({"Experiments":{"Volcano":{"TotalExperiments":0,"ExperimentViewedList":[]}},"TotalProgress":0,"CurrentTotalCount":0})");
+    for (const char* bad :
+         {"", "[]", "null", R"({"Experiments":null})", R"({"Experiments":{"V":[]}})",
+          R"({"Experiments":{"V":{"TotalExperiments":"3"}}})", R"({"TotalProgress":1.5})",
+          R"({"CurrentTotalCount":4294967296})", R"({"Experiments":{"V":{"ExperimentViewedList":"1"}}})"}) {
         error.clear();
         EXPECT_FALSE(ExperimentProgressData::FromJson(bad, error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;

@@ -43,7 +43,8 @@ using Documents = std::map<std::string, MapFieldValue>;  // id → fields
 inline constexpr const char* kPassword = "correct horse battery";
 inline constexpr const char* kApp = "ScienceBook";
 // Volcano: 3 steps, Rocket: 20; the whole app: 20 steps.
-inline constexpr const char* kTotals = R"({"ExperimentTotals":{"Volcano":3,"Rocket":20},"TotalExperiments":20})";
+inline constexpr const char* kTotals =
+    R"({"ExperimentTotals":{"Volcano":3,"Rocket":20},"TotalExperiments":20})";
 
 struct LocalCloud {
     static constexpr const char* kName = "local";
@@ -56,8 +57,12 @@ struct LocalCloud {
         CloudSettings::set_current(s);
         return {};
     }
-    std::string AddParent(const std::string& email) { return LocalStore(store()).AddAccount(email, kPassword); }
-    void Disable(const std::string& email, const std::string&) { LocalStore(store()).SetDisabled(email, true); }
+    std::string AddParent(const std::string& email) {
+        return LocalStore(store()).AddAccount(email, kPassword);
+    }
+    void Disable(const std::string& email, const std::string&) {
+        LocalStore(store()).SetDisabled(email, true);
+    }
     void Put(const std::string& collection, const std::string& id, const MapFieldValue& fields) {
         LocalStore(store()).SetDocument(collection, id, fields, false);
     }
@@ -188,7 +193,8 @@ protected:
     SceneObject* MakeKeeper(const std::string& totals = kTotals) {
         SceneObject* keeper = Child("Keeper", nullptr, false);
         keeper->AddComponent<ParentData>();
-        keeper->AddComponent<ProgressManager>()->expListText = std::make_shared<TextAsset>("ExperimentTotals", totals);
+        keeper->AddComponent<ProgressManager>()->expListText =
+            std::make_shared<TextAsset>("ExperimentTotals", totals);
         keeper->AddComponent<RecordProgress>();
         keeper->AddComponent<RecordProgressAssist>();
         keeper->SetActive(true);
@@ -251,8 +257,10 @@ protected:
     void SignInAs(Menu& m, const std::string& email, const std::string& password = kPassword) {
         Type(m, email, password);
         m.login->LoginParent();
-        ASSERT_TRUE(StepUntil([&] { return m.childPanel->activeSelf(); })) << "the child list was never filled";
-        ASSERT_TRUE(StepUntil([] { return ParentData::expProgressData.has_value(); })) << "progress never loaded";
+        ASSERT_TRUE(StepUntil([&] { return m.childPanel->activeSelf(); }))
+            << "the child list was never filled";
+        ASSERT_TRUE(StepUntil([] { return ParentData::expProgressData.has_value(); }))
+            << "progress never loaded";
         Drain();
     }
 
@@ -264,7 +272,9 @@ protected:
         ParentData::expListData = std::move(totals);
     }
 
-    std::string ErrorShown(const Menu& m) const { return m.error->sceneObject()->activeSelf() ? m.error->text() : ""; }
+    std::string ErrorShown(const Menu& m) const {
+        return m.error->sceneObject()->activeSelf() ? m.error->text() : "";
+    }
 };
 
 }  // namespace arbook::testing

@@ -1,9 +1,8 @@
 // The sign-in and child-selection screen: validation, sign-in failures, app registration, the
 // remembered child and choosing a child. The sign-in cases run on both cloud backends.
 
-#include "family/LoginManager.h"
-
 #include "FamilyCloud.h"
+#include "family/LoginManager.h"
 
 namespace arbook {
 namespace {
@@ -15,7 +14,8 @@ using testing::RestCloud;
 using testing::V;
 
 constexpr const char* kNoAccountMessage =
-    "We were unable to locate the account, please verify your information or create your account in the parent portal.";
+    "We were unable to locate the account, please verify your information or create your account in the "
+    "parent portal.";
 constexpr const char* kPasswordMessage = "Please enter a password that is at least 8 characters.";
 
 template <class Cloud>
@@ -25,7 +25,9 @@ using Backends = ::testing::Types<LocalCloud, RestCloud>;
 class BackendNames {
 public:
     template <class T>
-    static std::string GetName(int) { return T::kName; }
+    static std::string GetName(int) {
+        return T::kName;
+    }
 };
 TYPED_TEST_SUITE(SignIn, Backends, BackendNames);
 
@@ -139,8 +141,9 @@ TEST_F(Screen, TheAppRegistersOnlyWhereItsKeyIsMissing) {
     const Case cases[] = {
         {"no document", {}},
         {"key present", {{"mine", {{"ParentId", V::String("")}, {testing::kApp, V::String("trial")}}}}},
-        {"other apps only", {{"a", {{"ParentId", V::String("")}, {"MathBook", V::String("owned")}}},
-                             {"b", {{"ParentId", V::String("")}}}}},
+        {"other apps only",
+         {{"a", {{"ParentId", V::String("")}, {"MathBook", V::String("owned")}}},
+          {"b", {{"ParentId", V::String("")}}}}},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -151,7 +154,8 @@ TEST_F(Screen, TheAppRegistersOnlyWhereItsKeyIsMissing) {
             fields["ParentId"] = V::String(uid);
             cloud.Put("Apps", uid + id, fields);
         }
-        cloud.Put("ChildInfo", uid + "-child", {{"ParentId", V::String(uid)}, {"ChildNick", V::String("Kid")}});
+        cloud.Put("ChildInfo", uid + "-child",
+                  {{"ParentId", V::String(uid)}, {"ChildNick", V::String("Kid")}});
         SignOutAndForget();
         Menu m = OpenMenu();
         SignInAs(m, email);
@@ -172,7 +176,8 @@ TEST_F(Screen, TheAppRegistersOnlyWhereItsKeyIsMissing) {
         for (auto& [id, stored] : c.apps) {
             const auto& fields = mine.at(uid + id);
             auto original = stored.find(testing::kApp);
-            EXPECT_EQ(fields.at(testing::kApp), original != stored.end() ? original->second : V::String("owned"));
+            EXPECT_EQ(fields.at(testing::kApp),
+                      original != stored.end() ? original->second : V::String("owned"));
             for (auto& [name, value] : stored)
                 if (name != "ParentId") {
                     EXPECT_EQ(fields.at(name), value) << name;
@@ -249,7 +254,9 @@ TEST_F(Screen, ChoosingTheChosenChildDoesNothingAndAnotherReloadsBehindTheBlocke
     bens.Experiments["Volcano"].ExperimentViewedList = {"1"};
     bens.CurrentTotalCount = 1;
     cloud.Put("AppExpProgress", "ben-progress",
-              {{"ParentId", V::String(uid)}, {"ChildId", V::String("child-b")}, {"AppId", V::String(testing::kApp)},
+              {{"ParentId", V::String(uid)},
+               {"ChildId", V::String("child-b")},
+               {"AppId", V::String(testing::kApp)},
                {"Experiments", V::String(bens.ToJson())}});
     Menu m = OpenMenu();
     SignInAs(m, "parent@example.com");

@@ -44,7 +44,8 @@ TEST_F(DemoMenu, AParentSignsInPicksAChildAndRecordsTheTryStep) {
     EXPECT_FALSE(engine->Find("Child2")) << "two children, three entries";
 
     press("Child1");
-    ASSERT_TRUE(StepUntil([&] { return !engine->Find("LoadingBlocker") && ParentData::expProgressData.has_value(); }));
+    ASSERT_TRUE(StepUntil(
+        [&] { return !engine->Find("LoadingBlocker") && ParentData::expProgressData.has_value(); }));
     EXPECT_EQ(ParentData::childDocumentId, "child-b");
     press("TryStepButton");
     Drain();
@@ -53,8 +54,10 @@ TEST_F(DemoMenu, AParentSignsInPicksAChildAndRecordsTheTryStep) {
     ASSERT_EQ(app.size(), 1u);
     EXPECT_EQ(app.begin()->second.at("ChildId"), V::String("child-b"));
     EXPECT_EQ(app.begin()->second.at("AppId"), V::String("ARDemoBook"));
-    EXPECT_EQ(app.begin()->second.at("Experiments"),
-              V::String(R"({"Experiments":{"Volcano":{"TotalExperiments":33,"ExperimentViewedList":["intro"]}},"TotalProgress":10,"CurrentTotalCount":1})"));
+    EXPECT_EQ(
+        app.begin()->second.at("Experiments"),
+        V::String(
+            R"({"Experiments":{"Volcano":{"TotalExperiments":33,"ExperimentViewedList":["intro"]}},"TotalProgress":10,"CurrentTotalCount":1})"));
     auto overall = cloud.All("AppProgress");
     ASSERT_EQ(overall.size(), 1u);
     EXPECT_EQ(overall.begin()->second.at("ARDemoBook"), V::Integer(10));

@@ -1,9 +1,8 @@
 // Progress records: counting steps, the percentages, when each record is written, and stored
 // records this app cannot read.
 
-#include "family/ParentData.h"
-
 #include "FamilyCloud.h"
+#include "family/ParentData.h"
 #include "platform/content/TypeRegistry.h"
 
 namespace arbook {
@@ -74,7 +73,6 @@ private:
     int parents_ = 0;
 
 protected:
-
     std::optional<ExperimentProgressData> Stored() {
         auto doc = Only("AppExpProgress");
         if (!doc || !doc->count("Experiments")) return std::nullopt;
@@ -96,7 +94,10 @@ TEST_F(Progress, PercentagesAreTruncatedSinglePrecisionQuotients) {
         int32_t appPercent;         // of 20 steps
     };
     const Case cases[] = {
-        {"Volcano", "1", 33, 5}, {"Volcano", "2", 66, 10}, {"Rocket", "launch", 5, 15}, {"Volcano", "3", 100, 20},
+        {"Volcano", "1", 33, 5},
+        {"Volcano", "2", 66, 10},
+        {"Rocket", "launch", 5, 15},
+        {"Volcano", "3", 100, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.experiment) + " " + c.step);
@@ -110,7 +111,8 @@ TEST_F(Progress, PercentagesAreTruncatedSinglePrecisionQuotients) {
         EXPECT_EQ(overall->at(testing::kApp), V::Integer(c.appPercent));
     }
     EXPECT_EQ(Stored()->CurrentTotalCount, 4);
-    EXPECT_EQ(Stored()->Experiments.at("Volcano").ExperimentViewedList, (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(Stored()->Experiments.at("Volcano").ExperimentViewedList,
+              (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_TRUE(log->Contains("3"));
     EXPECT_TRUE(log->Contains("saving progress"));
 }
@@ -125,11 +127,14 @@ TEST_F(Progress, AChildWithNoRecordsGetsBothOnTheFirstStep) {
     EXPECT_EQ(app->at("ParentId"), V::String(uid));
     EXPECT_EQ(app->at("ChildId"), V::String(uid + "-child"));
     EXPECT_EQ(app->at("AppId"), V::String(testing::kApp));
-    EXPECT_EQ(app->at("Experiments"),
-              V::String(R"({"Experiments":{"Volcano":{"TotalExperiments":33,"ExperimentViewedList":["1"]}},"TotalProgress":5,"CurrentTotalCount":1})"));
+    EXPECT_EQ(
+        app->at("Experiments"),
+        V::String(
+            R"({"Experiments":{"Volcano":{"TotalExperiments":33,"ExperimentViewedList":["1"]}},"TotalProgress":5,"CurrentTotalCount":1})"));
     auto overall = Only("AppProgress");
     ASSERT_TRUE(overall);
-    EXPECT_EQ(*overall, (MapFieldValue{{"ParentId", V::String(uid)}, {"ChildId", V::String(uid + "-child")},
+    EXPECT_EQ(*overall, (MapFieldValue{{"ParentId", V::String(uid)},
+                                       {"ChildId", V::String(uid + "-child")},
                                        {testing::kApp, V::Integer(5)}}));
 }
 
@@ -153,11 +158,14 @@ TEST_F(Progress, TheOverallRecordIsWrittenOnlyWhenItGrows) {
         int64_t after;
     };
     for (Case c : {Case{40, 5, 40}, Case{40, 8, 45}}) {
-        SCOPED_TRACE("stored " + std::to_string(c.stored) + ", new " + std::to_string((c.stepsBefore + 1) * 5));
+        SCOPED_TRACE("stored " + std::to_string(c.stored) + ", new " +
+                     std::to_string((c.stepsBefore + 1) * 5));
         ExperimentProgressData data;
         data.CurrentTotalCount = c.stepsBefore;
         Start({{"AppExpProgress", "app-record", AppRecord(data)},
-               {"AppProgress", "overall", {{testing::kApp, V::Integer(c.stored)}, {"MathBook", V::Integer(70)}}}});
+               {"AppProgress",
+                "overall",
+                {{testing::kApp, V::Integer(c.stored)}, {"MathBook", V::Integer(70)}}}});
         Step("Rocket", "launch");
         ASSERT_TRUE(Stored());
         EXPECT_EQ(Stored()->TotalProgress, (c.stepsBefore + 1) * 5);
@@ -173,7 +181,8 @@ TEST_F(Progress, AnOverallRecordOfAnotherAppNeverReceivesThisAppsPercentage) {
     Start({{"AppProgress", "theirs", {{"MathBook", V::Integer(10)}}}});
     Step("Volcano", "1");
     Step("Volcano", "2");
-    EXPECT_EQ(*Only("AppProgress"), (MapFieldValue{{"ParentId", V::String(uid)}, {"ChildId", V::String(uid + "-child")},
+    EXPECT_EQ(*Only("AppProgress"), (MapFieldValue{{"ParentId", V::String(uid)},
+                                                   {"ChildId", V::String(uid + "-child")},
                                                    {"MathBook", V::Integer(10)}}));
     EXPECT_EQ(Stored()->TotalProgress, 10);
 }
@@ -201,7 +210,8 @@ TEST_F(Progress, AStoredRecordThatCannotBeReadIsNeverOverwritten) {
         SCOPED_TRACE(c.name);
         MapFieldValue stored{{"AppId", V::String(testing::kApp)}, {"Experiments", c.experiments}};
         Start({{"AppExpProgress", "-unreadable", stored}}, false);
-        EXPECT_TRUE(log->ContainsSubstring("AppExpProgress/" + uid + "-unreadable: \"Experiments\" is not a progress record"));
+        EXPECT_TRUE(log->ContainsSubstring("AppExpProgress/" + uid +
+                                           "-unreadable: \"Experiments\" is not a progress record"));
         EXPECT_FALSE(ParentData::childAppProgress);
         EXPECT_TRUE(menu.loadingBlocker->activeSelf()) << "a failed load does not end in LoginDone";
         Step("Volcano", "1");
@@ -215,9 +225,11 @@ TEST_F(Progress, AStoredRecordThatCannotBeReadIsNeverOverwritten) {
 TEST_F(Progress, AnExperimentMissingFromTheTotalsTableSavesNothing) {
     Start();
     Step("Comet", "tail");
-    EXPECT_TRUE(log->Contains("Experiment \"Comet\" is not in the experiment totals table; step \"tail\" is not saved"));
+    EXPECT_TRUE(log->Contains(
+        "Experiment \"Comet\" is not in the experiment totals table; step \"tail\" is not saved"));
     EXPECT_TRUE(Mine("AppExpProgress").empty());
-    EXPECT_EQ(ParentData::expProgressData->Experiments.at("Comet").ExperimentViewedList, std::vector<std::string>{"tail"});
+    EXPECT_EQ(ParentData::expProgressData->Experiments.at("Comet").ExperimentViewedList,
+              std::vector<std::string>{"tail"});
     EXPECT_EQ(ParentData::expProgressData->CurrentTotalCount, 0);
     Step("Volcano", "1");
     EXPECT_EQ(Stored()->CurrentTotalCount, 1);

@@ -1,9 +1,8 @@
 // The progress hooks: a step named on a page and completed in a later scene, and the single
 // live assist.
 
-#include "family/RecordProgress.h"
-
 #include "FamilyCloud.h"
+#include "family/RecordProgress.h"
 #include "platform/content/TypeRegistry.h"
 
 namespace arbook {

@@ -2,9 +2,8 @@
 // What the phone tells about itself: its model string and its display metrics. On this host the
 // values come from the book's settings or the command line (`--device-model`, `--dpi`).
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace arbook {
 
