@@ -133,6 +133,22 @@ TEST_F(Screen, WithNobodySignedInTheCheckEndsAndLiftsTheBlocker) {
     EXPECT_NE(CloudApp::GetInstance(), nullptr);
 }
 
+TEST_F(Screen, ACloudThatCannotStartLeavesTheScreenUsableAndSignInRefused) {
+    CloudSettings broken;
+    broken.SetBackend("local:/proc/no-such-folder/store.sqlite3");
+    broken.sessionFolder = cloud.dir / "device";
+    CloudSettings::set_current(broken);
+    Menu m = OpenMenu();
+    EXPECT_EQ(DatabaseManager::db, nullptr);
+    EXPECT_TRUE(DatabaseManager::initialized);
+    EXPECT_FALSE(m.loginBlocker->activeSelf());
+    Type(m, "parent@example.com", testing::kPassword);
+    m.login->LoginParent();
+    EXPECT_TRUE(log->Contains("Sign-in is not possible: the cloud connection did not start"));
+    EXPECT_FALSE(log->Contains("before submit"));
+    EXPECT_FALSE(ParentData::parent);
+}
+
 TEST_F(Screen, TheAppRegistersOnlyWhereItsKeyIsMissing) {
     struct Case {
         const char* name;
