@@ -3,7 +3,8 @@
 #  1. what the child sees: the synthetic camera moves over the printed pages, the image tracker
 #     recognises them in the camera frames and the pages' experiences come up; recorded to video
 #     with its sound;
-#  2. the AR scene driven by its replay script: found and lost pages, intros, gaze clicks.
+#  2. the AR scene driven by its replay script: found and lost pages, intros, gaze clicks;
+#  3. the experiences pages driven by theirs: models grow in and narrate, sounds, a popup.
 # Then prints a short summary of what happened and where the outputs are.
 set -euo pipefail
 arbook=${1:-build/release/apps/arbook/arbook}
@@ -15,10 +16,14 @@ mkdir -p out
 "$arbook" play content/demo --scene scenes/AR_Main.scene.json \
   --tracker replay:content/demo/tracker/ARDemo.replay.json \
   --frames 1200 --no-render --log out/demo-ar.jsonl
+"$arbook" play content/demo --scene scenes/ExperiencesDemo.scene.json \
+  --tracker replay:content/demo/tracker/Experiences.replay.json \
+  --frames 2240 --no-render --log out/demo-pages.jsonl
 echo
 python3 - <<'PY'
 import json, collections
-for path, title in (("out/demo.jsonl", "camera run"), ("out/demo-ar.jsonl", "replay run")):
+for path, title in (("out/demo.jsonl", "camera run"), ("out/demo-ar.jsonl", "AR replay run"),
+                    ("out/demo-pages.jsonl", "pages replay run")):
     levels = collections.Counter()
     lines = []
     for line in open(path):
