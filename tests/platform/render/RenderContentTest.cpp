@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "BookFiles.h"
+#include "support/BookFiles.h"
 #include "RenderFixture.h"
 #include "platform/content/Book.h"
 #include "platform/content/SceneManager.h"

@@ -16,7 +16,7 @@ public:
     BookFiles() {
         static std::atomic<int> counter{0};
         root_ = (std::filesystem::temp_directory_path() /
-                 ("arbook-ui-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)))
+                 ("arbook-book-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)))
                     .string();
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_);
