@@ -11,20 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/routines/RoutineScheduler.h"
 
-// Counts every heap allocation of the program. GCC sees the replaced pair as mismatched when
-// it inlines them; they are a matching malloc/free pair.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-long allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t n) {
-    ++allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/CountingAllocator.h"
 
 namespace arbook {
 namespace {
