@@ -35,4 +35,9 @@ std::string Firestore::CheckName(const std::string& name, const char* what) {
     return {};
 }
 
+std::string Firestore::CheckReference(const DocumentReference& ref) {
+    std::string problem = CheckName(ref.collectionId(), "collection name");
+    return problem.empty() ? CheckName(ref.id(), "document id") : problem;
+}
+
 }  // namespace arbook

@@ -30,6 +30,8 @@ public:
     // Collection names and document ids: non-empty, at most 1500 bytes, no "/", not "." or "..",
     // not of the reserved form __x__. Returns the problem, or empty.
     static std::string CheckName(const std::string& name, const char* what);
+    // Both names of a document reference; the first problem, or empty.
+    static std::string CheckReference(const DocumentReference& ref);
 };
 
 }  // namespace arbook

@@ -32,12 +32,9 @@ Future<QuerySnapshot> LocalFirestore::RunQuery(const Query& query) {
 Future<DocumentSnapshot> LocalFirestore::GetDocument(const DocumentReference& ref) {
     Promise<DocumentSnapshot> promise;
     auto future = promise.future();
-    for (auto* n : {&ref.collectionId(), &ref.id()}) {
-        std::string problem = CheckName(*n, n == &ref.id() ? "document id" : "collection name");
-        if (!problem.empty()) {
-            promise.Fail(problem);
-            return future;
-        }
+    if (std::string problem = CheckReference(ref); !problem.empty()) {
+        promise.Fail(problem);
+        return future;
     }
     auto self = shared_from_this();
     queue_->Post([this, self, promise, ref] {

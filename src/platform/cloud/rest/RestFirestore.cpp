@@ -145,12 +145,9 @@ Future<QuerySnapshot> RestFirestore::RunQuery(const Query& query) {
 Future<DocumentSnapshot> RestFirestore::GetDocument(const DocumentReference& ref) {
     Promise<DocumentSnapshot> promise;
     auto future = promise.future();
-    for (auto* n : {&ref.collectionId(), &ref.id()}) {
-        std::string problem = CheckName(*n, n == &ref.id() ? "document id" : "collection name");
-        if (!problem.empty()) {
-            promise.Fail(problem);
-            return future;
-        }
+    if (std::string problem = CheckReference(ref); !problem.empty()) {
+        promise.Fail(problem);
+        return future;
     }
     auto self = shared_from_this();
     queue_->Post([this, self, promise, ref] {
@@ -182,12 +179,9 @@ Future<DocumentSnapshot> RestFirestore::GetDocument(const DocumentReference& ref
 Future<void> RestFirestore::SetDocument(const DocumentReference& ref, const MapFieldValue& fields, SetOptions options) {
     Promise<void> promise;
     auto future = promise.future();
-    for (auto* n : {&ref.collectionId(), &ref.id()}) {
-        std::string problem = CheckName(*n, n == &ref.id() ? "document id" : "collection name");
-        if (!problem.empty()) {
-            promise.Fail(problem);
-            return future;
-        }
+    if (std::string problem = CheckReference(ref); !problem.empty()) {
+        promise.Fail(problem);
+        return future;
     }
     auto self = shared_from_this();
     queue_->Post([this, self, promise, ref, fields, options] {
