@@ -128,14 +128,16 @@ void Engine::Step(double dt) {
 }
 
 void Engine::RunPhase(FramePhase phase) {
-    // Hooks may add or remove hooks: run a snapshot of ids.
-    std::vector<int> ids;
+    // Hooks may add or remove hooks: run a snapshot of ids, kept per phase so that a frame
+    // allocates nothing once warm.
+    std::vector<int>& ids = phaseScratch_[static_cast<int>(phase)];
+    ids.clear();
     for (auto& h : hooks_)
         if (h.phase == phase) ids.push_back(h.id);
     for (int id : ids) {
         auto it = std::find_if(hooks_.begin(), hooks_.end(), [id](auto& h) { return h.id == id; });
         if (it == hooks_.end()) continue;
-        auto fn = it->fn;
+        auto fn = it->fn;  // the hook may remove itself while it runs
         Guard("frame hook", nullptr, fn);
     }
 }

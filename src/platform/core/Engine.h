@@ -127,6 +127,7 @@ private:
     std::unique_ptr<Scene> dontDestroy_;
     Scene* active_ = nullptr;
     std::vector<Hook> hooks_;
+    std::vector<int> phaseScratch_[static_cast<int>(FramePhase::Completions) + 1];
     int nextHookId_ = 1;
     std::vector<std::type_index> serviceOrder_;
     std::unordered_map<std::type_index, std::unique_ptr<EngineService>> services_;
