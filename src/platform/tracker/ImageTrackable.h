@@ -20,9 +20,17 @@ public:
     std::string dataFileName;  // e.g. "Vuforia/Book.xml"
     StorageType storageType = StorageType::Packaged;
 
-    // Moves this object to the position and rotation of `pose`.
+    // Moves this object to the position and rotation of `pose`; from then until TrackFail the
+    // tracker keeps it on its target's pose every frame, as the phone SDKs do.
     virtual void TrackSuccess(const std::string& id, const std::string& name, const Mat4& pose);
-    virtual void TrackFail() {}
+    virtual void TrackFail();
+    void OnDestroy() override;
+
+    bool isFollowing() const { return following_; }
+    void FollowPose(const Mat4& pose);
+
+private:
+    bool following_ = false;
 };
 
 }  // namespace arbook

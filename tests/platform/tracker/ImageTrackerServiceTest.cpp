@@ -3,7 +3,11 @@
 #include "FixedCameraSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/Transform.h"
 #include "platform/tracker/ARCamera.h"
+#include "platform/tracker/ImageTrackable.h"
 #include "platform/tracker/ImageTrackerService.h"
 #include "platform/tracker/TrackerBackends.h"
 #include "platform/tracker/replay/ReplayImageTracker.h"
@@ -56,7 +60,7 @@ TEST(ImageTrackerService, UseReplacesTheBackendAndDestroysTheOldOne) {
     auto replacement = std::make_unique<ReplayImageTracker>();
     ImageTracker* raw = replacement.get();
     service.Use(std::move(replacement));
-    EXPECT_EQ(&service.tracker(), raw);
+    EXPECT_EQ(&service.backend(), raw);
     EXPECT_EQ(raw->camera(), &service.camera());
 }
 
@@ -96,4 +100,42 @@ TEST(ImageTrackerService, OpenCvTrackerFindsTheDemoPageOnTheSyntheticCameraThrou
         ASSERT_TRUE(state.cameraFrame().truthPose.has_value());
         EXPECT_LT(glm::distance(t.position(), Vec3((*state.cameraFrame().truthPose)[3])), 0.003f);
     }
+}
+
+TEST(ImageTrackerService, AFoundPageFollowsItsTargetUntilLost) {
+    Engine engine;
+    engine.CreateScene("AR");
+    auto* page = SceneObject::Create("Page")->AddComponent<ImageTrackable>();
+    page->targetName = "page1";
+    auto& service = ImageTrackerService::Get();
+    struct Scripted : ImageTracker {
+        std::vector<Trackable> next;
+        std::string backendName() const override { return "scripted"; }
+        bool Start(int) override { return true; }
+        void Stop() override {}
+        void Destroy() override {}
+        bool isStarted() const override { return true; }
+        void AddTrackerData(const std::string&, bool) override {}
+        bool LoadTrackerData() override { return true; }
+        std::vector<std::string> loadedTargets() const override { return {}; }
+        void SetTrackingOption(int) override {}
+        int trackingOption() const override { return 1; }
+        std::optional<TrackingState> Update() override { return TrackingState(0, TrackingResult(next)); }
+    };
+    auto scripted = std::make_unique<Scripted>();
+    Scripted* backend = scripted.get();
+    service.Use(std::move(scripted));
+    auto at = [](float x) { return glm::translate(Mat4(1), Vec3(x, 0, 0.5f)); };
+
+    backend->next = {Trackable(1, "0", "page1", at(0.1f))};
+    service.tracker().Update();
+    EXPECT_EQ(page->transform()->position().x, 0.0f) << "not found yet: the driver has not said so";
+    page->TrackSuccess("0", "page1", at(0.1f));
+    backend->next = {Trackable(1, "0", "page1", at(0.2f))};
+    service.tracker().Update();
+    EXPECT_FLOAT_EQ(page->transform()->position().x, 0.2f);
+    page->TrackFail();
+    backend->next = {Trackable(1, "0", "page1", at(0.3f))};
+    service.tracker().Update();
+    EXPECT_FLOAT_EQ(page->transform()->position().x, 0.2f) << "a lost page stays where it was";
 }
