@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the demo book headless, twice:
-#  1. what the child sees: the synthetic camera moves over the printed pages, the image tracker
-#     recognises them in the camera frames and the pages' experiences come up; recorded to video
-#     with its sound;
+#  1. what the child sees: a synthetic camera looks at a printed page, the image tracker
+#     recognises it in the camera frames, and the gaze grows the page's models one after the
+#     other while they narrate; recorded to video with its sound;
 #  2. the AR scene driven by its replay script: found and lost pages, intros, gaze clicks;
 #  3. the experiences pages driven by theirs: models grow in and narrate, sounds, a popup.
 # Then prints a short summary of what happened and where the outputs are.
@@ -10,8 +10,8 @@ set -euo pipefail
 arbook=${1:-build/release/apps/arbook/arbook}
 mkdir -p out
 "$arbook" play content/demo --scene scenes/ExperiencesDemo.scene.json \
-  --tracker opencv --camera synthetic:content/demo/camera/demo_path.json \
-  --frames 300 --size 1280x720 --log out/demo.jsonl \
+  --tracker opencv --camera synthetic:content/demo/camera/models_path.json \
+  --frames 1140 --size 1280x720 --log out/demo.jsonl \
   --record out/demo.mp4 --audio-out out/demo.wav "${@:2}"
 "$arbook" play content/demo --scene scenes/AR_Main.scene.json \
   --tracker replay:content/demo/tracker/ARDemo.replay.json \
