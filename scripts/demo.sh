@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the demo book headless, twice:
+# Runs the demo book headless, three times:
 #  1. what the child sees: a synthetic camera looks at a printed page, the image tracker
 #     recognises it in the camera frames, and the gaze grows the page's models one after the
 #     other while they narrate; recorded to video with its sound;
