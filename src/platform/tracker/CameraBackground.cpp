@@ -60,12 +60,12 @@ void CameraBackground::UploadTexture() {
         renderer->set_sharedMaterial(material_.get());
     }
     // Textures hold their bottom row first; the camera image comes top row first.
-    std::vector<Color32> pixels(static_cast<size_t>(rgba_.cols) * rgba_.rows);
+    flipped_.resize(static_cast<size_t>(rgba_.cols) * rgba_.rows);
     for (int y = 0; y < rgba_.rows; ++y) {
         const auto* src = rgba_.ptr<uint8_t>(rgba_.rows - 1 - y);
-        std::memcpy(&pixels[static_cast<size_t>(y) * rgba_.cols], src, static_cast<size_t>(rgba_.cols) * 4);
+        std::memcpy(&flipped_[static_cast<size_t>(y) * rgba_.cols], src, static_cast<size_t>(rgba_.cols) * 4);
     }
-    texture_->SetPixels32(pixels);
+    texture_->SetPixels32(flipped_);
     texture_->Apply(false);
 }
 

@@ -12,13 +12,13 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
+#include "platform/render/Texture2D.h"
 #include "platform/tracker/TrackingState.h"
 
 namespace arbook {
 
 class SceneObject;
 class Material;
-class Texture2D;
 
 class CameraBackground : public Component {
 public:
@@ -62,6 +62,7 @@ private:
     long framesReceived_ = 0;
     FrameHook frameHook_;
     std::shared_ptr<Texture2D> texture_;
+    std::vector<Color32> flipped_;  // reused every frame
     std::shared_ptr<Material> material_;
 };
 
