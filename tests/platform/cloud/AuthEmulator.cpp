@@ -27,17 +27,6 @@ namespace {
 // Covers a first-time npm install of firebase-tools as well as the emulator's start.
 constexpr double kStartTimeoutSeconds = 420;
 
-int FreePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
 
 std::string Tail(const std::string& path) {
     std::ifstream in(path);
@@ -171,6 +160,18 @@ void AuthEmulator::SetEmailEnumerationProtection(bool on) {
 
 void AuthEmulator::DeleteAllUsers() {
     Admin("DELETE", std::string("/emulator/v1/projects/") + kProject + "/accounts", "");
+}
+
+int FreePort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
 }
 
 }  // namespace arbook::testing

@@ -6,6 +6,9 @@
 
 namespace arbook::testing {
 
+// A loopback port nothing listens on right now (the kernel's pick, released again).
+int FreePort();
+
 class AuthEmulator {
 public:
     static constexpr const char* kProject = "demo-arbook";

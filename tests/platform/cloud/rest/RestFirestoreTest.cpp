@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <unistd.h>
 
 #include "platform/cloud/CloudTestSupport.h"
+#include "platform/cloud/AuthEmulator.h"
 #include "platform/cloud/FirestoreFake.h"
 
 namespace arbook {
@@ -16,18 +14,6 @@ using nlohmann::json;
 using testing::FirestoreFake;
 using V = FieldValue;
 
-// A loopback port with nothing listening on it.
-int ClosedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
 
 class RestFirestoreTest : public ::testing::Test {
 protected:
@@ -210,7 +196,7 @@ TEST_F(RestFirestoreTest, AFailedWriteChangesNothingAndARetriedWriteLandsOnce) {
 }
 
 TEST_F(RestFirestoreTest, AnUnreachableServerFailsWithANetworkErrorAfterTheRetries) {
-    auto db = Make("127.0.0.1:" + std::to_string(ClosedPort()));
+    auto db = Make("127.0.0.1:" + std::to_string(arbook::testing::FreePort()));
     auto q = db->Collection("Apps").WhereEqualTo("ParentId", V::String("p1")).GetSnapshotAsync();
     Wait(q);
     ASSERT_TRUE(q.isFailed());
