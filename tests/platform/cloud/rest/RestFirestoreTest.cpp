@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "platform/cloud/CloudTestSupport.h"
 #include "platform/cloud/AuthEmulator.h"
 #include "platform/cloud/FirestoreFake.h"
