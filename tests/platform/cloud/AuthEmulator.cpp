@@ -28,9 +28,13 @@ namespace {
 constexpr double kStartTimeoutSeconds = 420;
 
 
-std::string Tail(const std::string& path) {
+std::string ReadAll(const std::string& path) {
     std::ifstream in(path);
-    std::string all((std::istreambuf_iterator<char>(in)), {});
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+std::string Tail(const std::string& path) {
+    std::string all = ReadAll(path);
     return all.size() > 2000 ? all.substr(all.size() - 2000) : all;
 }
 
@@ -51,8 +55,8 @@ AuthEmulator* AuthEmulator::Shared(std::string& skipReason) {
     Holder& h = Instance();
     if (!h.tried) {
         h.tried = true;
-        // A second try with new ports covers a port taken by another test program meanwhile.
-        for (int attempt = 0; attempt < 2 && !h.emulator; ++attempt) {
+        // Further tries with new ports cover a port another test program took meanwhile.
+        for (int attempt = 0; attempt < 4 && !h.emulator; ++attempt) {
             std::unique_ptr<AuthEmulator> e(new AuthEmulator());
             Outcome outcome = e->Launch(h.reason);
             if (outcome == Outcome::Ready) h.emulator = std::move(e);
@@ -107,8 +111,13 @@ AuthEmulator::Outcome AuthEmulator::Launch(std::string& reason) {
             reason = "FAILED: the Auth emulator exited: " + Tail(log);
             return Outcome::Failed;
         }
-        if (auto res = probe.Get("/emulator/v1/projects/demo-arbook/config"); res && res->status == 200)
-            return Outcome::Ready;
+        // The port answering is not enough: when two test programs picked the same port, the
+        // other program's emulator answers while ours fails to bind and exits. Only once ours
+        // says it is ready has it bound the port.
+        if (ReadAll(log).find("All emulators ready") != std::string::npos) {
+            if (auto res = probe.Get("/emulator/v1/projects/demo-arbook/config"); res && res->status == 200)
+                return Outcome::Ready;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     reason = "FAILED: the Auth emulator did not answer within the start timeout: " + Tail(log);
@@ -160,6 +169,21 @@ void AuthEmulator::SetEmailEnumerationProtection(bool on) {
 
 void AuthEmulator::DeleteAllUsers() {
     Admin("DELETE", std::string("/emulator/v1/projects/") + kProject + "/accounts", "");
+}
+
+RefusingPort::RefusingPort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+}
+
+RefusingPort::~RefusingPort() {
+    if (fd_ >= 0) ::close(fd_);
 }
 
 int FreePort() {

@@ -9,6 +9,21 @@ namespace arbook::testing {
 // A loopback port nothing listens on right now (the kernel's pick, released again).
 int FreePort();
 
+// A loopback port held bound but never listened on for the holder's lifetime, so a connection
+// to it is refused and no other program can take it meanwhile.
+class RefusingPort {
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
 class AuthEmulator {
 public:
     static constexpr const char* kProject = "demo-arbook";

@@ -195,7 +195,8 @@ TEST_F(RestFirestoreTest, AFailedWriteChangesNothingAndARetriedWriteLandsOnce) {
 }
 
 TEST_F(RestFirestoreTest, AnUnreachableServerFailsWithANetworkErrorAfterTheRetries) {
-    auto db = Make("127.0.0.1:" + std::to_string(arbook::testing::FreePort()));
+    arbook::testing::RefusingPort nobody;
+    auto db = Make("127.0.0.1:" + std::to_string(nobody.port()));
     auto q = db->Collection("Apps").WhereEqualTo("ParentId", V::String("p1")).GetSnapshotAsync();
     Wait(q);
     ASSERT_TRUE(q.isFailed());
