@@ -142,6 +142,14 @@ void Engine::RunPhase(FramePhase phase) {
     }
 }
 
+Engine::PassSizes Engine::passSizes() const {
+    auto live = [this](int list) {
+        const auto& items = hookLists_[list].items;
+        return static_cast<size_t>(std::count_if(items.begin(), items.end(), [](Component* c) { return c; }));
+    };
+    return {live(0), live(1), live(2)};
+}
+
 int Engine::AddPhaseHook(FramePhase phase, std::function<void()> fn, int order) {
     int id = nextHookId_++;
     Hook h{id, phase, order, std::move(fn)};

@@ -107,6 +107,14 @@ public:
     void QueueStart(Component* c);
     bool inFrame() const { return inFrame_; }
 
+    // How many components the Update, LateUpdate and FixedUpdate passes visit right now
+    // (started, enabled components whose type overrides the hook).
+    struct PassSizes {
+        size_t update = 0, lateUpdate = 0, fixedUpdate = 0;
+        bool operator==(const PassSizes&) const = default;
+    };
+    PassSizes passSizes() const;
+
 private:
     struct Hook {
         int id;

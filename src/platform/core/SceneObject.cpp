@@ -14,6 +14,7 @@ SceneObject::SceneObject(std::string name, Scene& scene) : Object(std::move(name
     transform_ = t.get();
     t->sceneObject_ = this;
     t->set_typeName("Transform");
+    t->set_hooks(Component::HooksOf<Transform>());  // none: a transform never joins the frame passes
     components_.push_back(std::move(t));
 }
 

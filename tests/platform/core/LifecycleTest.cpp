@@ -265,3 +265,31 @@ TEST(Engine, HooksReachComponentsHoweverTheyWereAdded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Engine, FramePassesVisitOnlyComponentsThatOverrideTheirHook) {
+    Engine engine;
+    engine.CreateScene("S");
+    struct Updates : Component {
+        void Update() override {}
+    };
+    struct LateAndFixed : Component {
+        void LateUpdate() override {}
+        void FixedUpdate() override {}
+    };
+    auto* parent = SceneObject::Create("P");
+    parent->AddComponent<Updates>();
+    auto* child = SceneObject::Create("C", parent->transform());
+    child->AddComponent<Updates>();
+    auto* late = child->AddComponent<LateAndFixed>();
+    SceneObject::Create("Empty");  // a transform alone takes no part in any pass
+    engine.Step(0.02);
+    EXPECT_EQ(engine.passSizes(), (Engine::PassSizes{2, 1, 1}));
+
+    late->set_enabled(false);
+    parent->SetActive(false);
+    EXPECT_EQ(engine.passSizes(), (Engine::PassSizes{0, 0, 0}));
+}
+
+}  // namespace
