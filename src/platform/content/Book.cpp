@@ -7,6 +7,7 @@
 
 #include "platform/content/AssetLoaderRegistry.h"
 #include "platform/content/ContentError.h"
+#include "platform/content/JsonText.h"
 
 namespace fs = std::filesystem;
 
@@ -29,13 +30,17 @@ nlohmann::json ReadJsonFile(const std::string& fullPath, const std::string& show
     if (!in) throw ContentError(shownAs, "", "cannot read the file");
     // One allocation of the file's size: a growing buffer's large reallocations each make the
     // allocator sweep every small free block, which costs more than the parse on large scenes.
-    std::string text(static_cast<size_t>(in.tellg()), '\0');
+    // The spare bytes past the end let the fast parser read the text where it is.
+    const size_t size = static_cast<size_t>(in.tellg());
+    std::string text(size + kJsonPadding, '\0');
+    text.resize(size);
     in.seekg(0);
     if (!in.read(text.data(), static_cast<std::streamsize>(text.size())))
         throw ContentError(shownAs, "", "cannot read the file");
     try {
-        return nlohmann::json::parse(text.data(), text.data() + text.size());
-    } catch (const nlohmann::json::parse_error& e) {
+        return ParseJsonText(text);
+    } catch (const nlohmann::json::exception& e) {
+        // parse_error, and out_of_range for a number past a double's range ("1e400")
         throw ContentError(shownAs, "", std::string("invalid JSON: ") + e.what());
     }
 }

@@ -1,0 +1,98 @@
+#include "platform/content/JsonText.h"
+
+#include <simdjson.h>
+
+#include <cstring>
+#include <utility>
+
+namespace arbook {
+
+const size_t kJsonPadding = simdjson::SIMDJSON_PADDING;
+
+namespace {
+
+using nlohmann::json;
+namespace dom = simdjson::dom;
+
+// simdjson reads "-0" as the integer 0, where nlohmann keeps a signed integer. Such a text (or one
+// with "-0" inside a string, which is not told apart here) goes the slow way.
+bool HasNegativeIntegerZero(const char* data, size_t size) {
+    const char* end = data + size;
+    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '-', end - p))); ++p) {
+        if (end - p < 2 || p[1] != '0') continue;
+        char next = end - p > 2 ? p[2] : ' ';
+        if (next != '.' && next != 'e' && next != 'E' && !(next >= '0' && next <= '9')) return true;
+    }
+    return false;
+}
+
+void Convert(dom::element e, json& out) {
+    switch (e.type()) {
+        case dom::element_type::ARRAY: {
+            dom::array a = e.get_array().value_unsafe();
+            out = json::array();
+            auto& items = out.get_ref<json::array_t&>();
+            items.reserve(a.size());
+            for (dom::element item : a) Convert(item, items.emplace_back());
+            return;
+        }
+        case dom::element_type::OBJECT: {
+            out = json::object();
+            auto& members = out.get_ref<json::object_t&>();
+            dom::object o = e.get_object().value_unsafe();
+            for (dom::key_value_pair kv : o) {
+                // A repeated key keeps the last value, as nlohmann's parser does.
+                auto [it, added] = members.try_emplace(std::string(kv.key));
+                if (!added) it->second = json();
+                Convert(kv.value, it->second);
+            }
+            return;
+        }
+        case dom::element_type::INT64: {
+            int64_t v = e.get_int64().value_unsafe();
+            if (v >= 0)
+                out = static_cast<uint64_t>(v);  // nlohmann keeps unsigned what has no sign
+            else
+                out = v;
+            return;
+        }
+        case dom::element_type::UINT64:
+            out = e.get_uint64().value_unsafe();
+            return;
+        case dom::element_type::DOUBLE:
+            out = e.get_double().value_unsafe();
+            return;
+        case dom::element_type::STRING:
+            out = std::string(e.get_string().value_unsafe());
+            return;
+        case dom::element_type::BOOL:
+            out = e.get_bool().value_unsafe();
+            return;
+        case dom::element_type::NULL_VALUE:
+            out = nullptr;
+            return;
+    }
+}
+
+}  // namespace
+
+bool TryParseJsonFast(const char* data, size_t size, size_t capacity, nlohmann::json& out) {
+    if (HasNegativeIntegerZero(data, size)) return false;
+    // One parser per thread keeps its buffers from one file to the next.
+    thread_local dom::parser parser;
+    dom::element root;
+    bool padded = capacity >= size + simdjson::SIMDJSON_PADDING;
+    if (parser.parse(reinterpret_cast<const uint8_t*>(data), size, !padded).get(root)) return false;
+    json value;
+    Convert(root, value);
+    out = std::move(value);
+    return true;
+}
+
+nlohmann::json ParseJsonText(const std::string& text) {
+    json value;
+    if (TryParseJsonFast(text.data(), text.size(), text.capacity(), value)) return value;
+    return json::parse(text.data(), text.data() + text.size());
+}
+
+}  // namespace arbook
