@@ -16,6 +16,18 @@ namespace arbook {
 
 namespace {
 
+size_t CountComponents(const SceneObject& o) {
+    size_t n = o.components().size();
+    for (auto& ch : o.children()) n += CountComponents(*ch);
+    return n;
+}
+
+// Room for `more` items at once, keeping the doubling growth for small additions.
+template <class V>
+void ReserveMore(V& v, size_t more) {
+    if (v.capacity() - v.size() < more) v.reserve(std::max(v.size() + more, 2 * v.capacity()));
+}
+
 Engine* currentEngine = nullptr;
 
 struct CompletionQueue {
@@ -169,6 +181,13 @@ void Engine::RunStarts() {
     while (!pendingStart_.empty()) {
         auto batch = std::move(pendingStart_);
         pendingStart_.clear();
+        // The hook lists take the whole batch at once rather than growing by doubling.
+        size_t joining[3] = {0, 0, 0};
+        for (auto& ref : batch)
+            if (auto* c = ref.get())
+                for (int list = 0; list < 3; ++list) joining[list] += (c->hooks_ >> list) & 1;
+        for (int list = 0; list < 3; ++list)
+            ReserveMore(hookLists_[list].items, joining[list]);
         for (auto& ref : batch)
             if (auto* c = ref.get()) c->RunStart();
     }
@@ -234,7 +253,14 @@ void Engine::ActivateScene(Scene& scene) {
     if (scene.isLoaded_) return;
     scene.isLoaded_ = true;
     if (!active_) active_ = &scene;
+    // Every component of a large scene is queued to start: one allocation for the queue, not a
+    // growth by doubling (each large allocation after the build's many small frees makes the
+    // allocator sweep them).
+    size_t components = 0;
+    for (auto& r : scene.roots_) components += CountComponents(*r);
+    ReserveMore(pendingStart_, components);
     std::vector<Ref<SceneObject>> roots;
+    roots.reserve(scene.roots_.size());
     for (auto& r : scene.roots_) roots.emplace_back(r.get());
     for (auto& r : roots)
         if (r && r->activeInHierarchy_) r->ActivateTree();
