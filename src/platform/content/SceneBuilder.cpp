@@ -7,6 +7,11 @@
 #include <thread>
 #include <unordered_map>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include "platform/content/AssetDatabase.h"
 #include "platform/content/Layers.h"
 #include "platform/content/ObjectTemplate.h"
@@ -233,6 +238,11 @@ public:
 
 private:
     void Run() {
+#ifdef __linux__
+        // Freeing yields to the loading and the frames: on a busy or single core it takes the
+        // time they leave, not theirs.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+#endif
         std::unique_lock lock(mutex_);
         while (!(stop_ && queue_.empty())) {
             wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
@@ -273,9 +283,9 @@ SceneBuilder::Scope& SceneBuilder::NewScope(const std::string& file) {
 }
 
 void SceneBuilder::AddScene(std::shared_ptr<const json> document, const std::string& file, Scene& scene) {
-    documents_.push_back(document);
-    Scope& scope = NewScope(file);
     const json& doc = *document;
+    documents_.push_back(std::move(document));
+    Scope& scope = NewScope(file);
     scope.root = &doc;
     CheckKeys(doc, scope, {"objects"}, "a scene");
     const json* objects = Member(doc, "objects");

@@ -110,7 +110,8 @@ public:
         Scene& scene = engine.CreateScene(ref.name, ref.path, ref.buildIndex, false);
         try {
             SceneBuilder builder(db);
-            builder.AddScene(doc, ref.path, scene);
+            // The builder holds the only handle, so its worker frees the document, not this thread.
+            builder.AddScene(std::move(doc), ref.path, scene);
             builder.Finish();
         } catch (...) {
             engine.UnloadScene(scene);
