@@ -109,6 +109,16 @@ void BM_ParseJsonOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseJsonOnly)->Unit(benchmark::kMillisecond);
 
+// The load's own reading of the file: simdjson's parse, then the nlohmann::json made from it.
+void BM_ReadJsonFile(benchmark::State& state) {
+    const std::string path = BookFolder() + "/scenes/Big.scene.json";
+    for (auto _ : state) {
+        auto j = ReadJsonFile(path, "scenes/Big.scene.json");
+        benchmark::DoNotOptimize(j);
+    }
+}
+BENCHMARK(BM_ReadJsonFile)->Unit(benchmark::kMillisecond);
+
 // The engine's share: the same 5,000 objects and components made in code, built while not
 // loaded and then activated, without any JSON.
 void BM_CoreObjects5000(benchmark::State& state) {
@@ -149,13 +159,14 @@ ARBOOK_REGISTER_COMPONENT(Marker, [](auto& t) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     struct Ratio : benchmark::ConsoleReporter {
-        double load = 0, parse = 0, code = 0;
+        double load = 0, parse = 0, code = 0, read = 0;
         void ReportRuns(const std::vector<Run>& runs) override {
             ConsoleReporter::ReportRuns(runs);
             for (auto& r : runs) {
                 if (r.benchmark_name() == "BM_LoadScene5000") load = r.GetAdjustedRealTime();
                 if (r.benchmark_name() == "BM_ParseJsonOnly") parse = r.GetAdjustedRealTime();
                 if (r.benchmark_name() == "BM_CoreObjects5000") code = r.GetAdjustedRealTime();
+                if (r.benchmark_name() == "BM_ReadJsonFile") read = r.GetAdjustedRealTime();
             }
         }
     } reporter;
@@ -164,6 +175,10 @@ int main(int argc, char** argv) {
         std::printf("scene load / JSON parse alone: %.2fx\n", reporter.load / reporter.parse);
     if (reporter.load > 0 && reporter.code > 0)
         std::printf("scene load / same objects made in code: %.2fx\n", reporter.load / reporter.code);
+    if (reporter.read > 0 && reporter.parse > 0)
+        std::printf("load's file read / JSON parse alone: %.2fx\n", reporter.read / reporter.parse);
+    if (reporter.load > 0 && reporter.read > 0)
+        std::printf("scene load / its file read: %.2fx\n", reporter.load / reporter.read);
     fs::remove_all(BookFolder());
     benchmark::Shutdown();
 }
