@@ -7,6 +7,9 @@
 #include <thread>
 #include <unordered_map>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #ifdef __linux__
 #include <sys/resource.h>
 #include <unistd.h>
@@ -251,10 +254,20 @@ private:
             busy_ = true;
             lock.unlock();
             batch.clear();
+            SortFreedBlocks();
             lock.lock();
             busy_ = false;
             idle_.notify_all();
         }
+    }
+    // A document's small blocks wait in glibc's fast lists until the next large allocation sorts
+    // them all, which would make the next load on the main thread pay for this release (about as
+    // long as freeing them took). glibc sorts the main arena's lists on any mallopt call; one that
+    // sets nothing (an arena test of 0 is ignored) does that here instead.
+    static void SortFreedBlocks() {
+#ifdef __GLIBC__
+        mallopt(M_ARENA_TEST, 0);
+#endif
     }
     std::mutex mutex_;
     std::condition_variable wake_;
