@@ -55,6 +55,7 @@ public:
     // The path read so far, to re-enter the same place later (deferred field reads).
     const std::vector<PathSegment>& pathSegments() const { return path_; }
     void set_pathSegments(std::vector<PathSegment> p) { path_ = std::move(p); }
+    void ClearPath() { path_.clear(); }  // keeps the room, for the next read
 
 private:
     std::string file_;

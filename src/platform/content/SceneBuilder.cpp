@@ -33,7 +33,13 @@ struct SceneBuilder::Scope : ReadContext {
     Scope(std::string file, AssetDatabase& db) : ReadContext(std::move(file)), db(db) {}
 
     AssetDatabase& db;
-    std::unordered_map<std::string, std::pair<Object*, const json*>> ids;  // id → object, its "id" value
+    // Looked up by views of the document's strings, without copies.
+    struct IdHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::pair<Object*, const json*>, IdHash, std::equal_to<>>
+        ids;  // id → object, its "id" value
     const json* root = nullptr;                                            // the document paths are found in
     std::vector<PathSegment> rootPrefix;                                   // the path of `root` in its file
     std::vector<Ref<Object>> externals;                                    // clone tables
@@ -84,36 +90,36 @@ struct SceneBuilder::Scope : ReadContext {
 
     Object* ResolveObject(const json& value) override {
         if (value.is_null()) return nullptr;
-        std::string ref;
+        std::string_view ref;
         if (value.is_string() && !value.get_ref<const std::string&>().empty() &&
             value.get_ref<const std::string&>()[0] == '#') {
-            ref = value.get<std::string>().substr(1);
-        } else if (value.is_object() && value.contains("ref") && value["ref"].is_string() &&
-                   value.size() == 1) {
-            ref = value["ref"].get<std::string>();
+            ref = std::string_view(value.get_ref<const std::string&>()).substr(1);
+        } else if (value.is_object() && value.size() == 1 && value.contains("ref") && value["ref"].is_string()) {
+            ref = value["ref"].get_ref<const std::string&>();
         } else {
             Fail(std::string("expected a reference (\"#id\" or {\"ref\": \"id\"}), got ") +
                  JsonKindName(value));
         }
         if (isClone && !ref.empty() && ref[0] == '^') {
-            size_t index = std::stoul(ref.substr(1));
+            size_t index = std::stoul(std::string(ref.substr(1)));
             if (index >= externals.size()) Fail("bad clone reference");
             return externals[index].get();  // null when the original target is gone
         }
         auto slash = ref.find('/');
-        std::string id = ref.substr(0, slash);
+        std::string_view id = ref.substr(0, slash);
         auto it = ids.find(id);
         if (it == ids.end())
-            Fail(std::string("dangling reference '#") + ref + std::string("': nothing has the id '") + id +
-                 "'");
+            Fail(std::string("dangling reference '#") + std::string(ref) +
+                 std::string("': nothing has the id '") + std::string(id) + "'");
         Object* o = it->second.first;
-        if (slash == std::string::npos) return o;
+        if (slash == std::string_view::npos) return o;
         SceneObject* so = dynamic_cast<SceneObject*>(o);
         if (auto* c = dynamic_cast<Component*>(o)) so = c->sceneObject();
-        Transform* t = so ? so->transform()->Find(ref.substr(slash + 1)) : nullptr;
+        std::string rest(ref.substr(slash + 1));
+        Transform* t = so ? so->transform()->Find(rest) : nullptr;
         if (!t)
-            Fail(std::string("dangling reference '#") + ref + std::string("': '") + id +
-                 std::string("' has no child '") + ref.substr(slash + 1) + "'");
+            Fail(std::string("dangling reference '#") + std::string(ref) + std::string("': '") +
+                 std::string(id) + std::string("' has no child '") + rest + "'");
         return t->sceneObject();
     }
 
@@ -136,18 +142,40 @@ struct SceneBuilder::Pending {
 
 namespace {
 
-void CheckKeys(const json& node, ReadContext& ctx, std::initializer_list<const char*> allowed,
+[[noreturn]] void FailUnknownKey(const std::string& key, ReadContext& ctx,
+                                 std::initializer_list<std::string_view> allowed, const char* what) {
+    std::string list;
+    for (auto k : allowed) {
+        if (!list.empty()) list += ", ";
+        list.append(k);
+    }
+    ReadContext::Scope s(ctx, key);
+    ctx.Fail(std::string("unknown key '") + key + "' of " + what + " (" + list + ")");
+}
+
+// The members of an object node, found in one pass over it: `found[i]` is the value of
+// `allowed[i]`, or null. The first key not allowed is an error.
+template <size_t N>
+void Members(const json& node, ReadContext& ctx, std::initializer_list<std::string_view> allowed,
+             const char* what, const json* (&found)[N]) {
+    if (!node.is_object()) ctx.Fail(std::string("expected ") + what + " object, got " + JsonKindName(node));
+    for (auto& [key, value] : node.get_ref<const json::object_t&>()) {
+        size_t i = 0;
+        for (auto k : allowed) {
+            if (k == key) break;
+            ++i;
+        }
+        if (i == allowed.size()) FailUnknownKey(key, ctx, allowed, what);
+        found[i] = &value;
+    }
+}
+
+void CheckKeys(const json& node, ReadContext& ctx, std::initializer_list<std::string_view> allowed,
                const char* what) {
     if (!node.is_object()) ctx.Fail(std::string("expected ") + what + " object, got " + JsonKindName(node));
-    for (auto it = node.begin(); it != node.end(); ++it) {
-        bool ok = std::any_of(allowed.begin(), allowed.end(), [&](const char* k) { return it.key() == k; });
-        if (!ok) {
-            std::string list;
-            for (auto* k : allowed) list += (list.empty() ? "" : ", ") + std::string(k);
-            ReadContext::Scope s(ctx, it.key());
-            ctx.Fail(std::string("unknown key '") + it.key() + "' of " + what + " (" + list + ")");
-        }
-    }
+    for (auto& [key, value] : node.get_ref<const json::object_t&>())
+        if (std::find(allowed.begin(), allowed.end(), key) == allowed.end())
+            FailUnknownKey(key, ctx, allowed, what);
 }
 
 const json* Member(const json& node, const char* key) {
@@ -155,23 +183,29 @@ const json* Member(const json& node, const char* key) {
     return it == node.end() ? nullptr : &*it;
 }
 
+const std::string& StringOf(const json& v, const char* key, ReadContext& ctx) {
+    if (!v.is_string()) {
+        ReadContext::Scope s(ctx, key);
+        ctx.Fail(std::string("expected a string, got ") + JsonKindName(v));
+    }
+    return v.get_ref<const std::string&>();
+}
+
 std::string StringAt(const json& node, const char* key, ReadContext& ctx) {
-    ReadContext::Scope s(ctx, key);
-    const json& v = node[key];
-    if (!v.is_string()) ctx.Fail(std::string("expected a string, got ") + JsonKindName(v));
-    return v.get<std::string>();
+    return StringOf(node[key], key, ctx);
 }
 
 void ReadTransform(const json& t, Transform& transform, ReadContext& ctx) {
     ReadContext::Scope s(ctx, "transform");
-    CheckKeys(t, ctx, {"position", "rotation", "scale"}, "a transform");
-    if (auto* p = Member(t, "position")) {
+    const json* m[3] = {};
+    Members(t, ctx, {"position", "rotation", "scale"}, "a transform", m);
+    if (auto* p = m[0]) {
         ReadContext::Scope k(ctx, "position");
         Vec3 v;
         FieldCodec<Vec3>::Read(*p, v, ctx);
         transform.set_localPosition(v);
     }
-    if (auto* r = Member(t, "rotation")) {
+    if (auto* r = m[1]) {
         ReadContext::Scope k(ctx, "rotation");
         if (r->is_array() && r->size() == 4) {
             Vec4 q;
@@ -183,7 +217,7 @@ void ReadTransform(const json& t, Transform& transform, ReadContext& ctx) {
             transform.set_localRotation(Quat::Euler(e));
         }
     }
-    if (auto* sc = Member(t, "scale")) {
+    if (auto* sc = m[2]) {
         ReadContext::Scope k(ctx, "scale");
         Vec3 v;
         FieldCodec<Vec3>::Read(*sc, v, ctx);
@@ -204,6 +238,20 @@ int ReadLayer(const json& v, ReadContext& ctx) {
         return l;
     }
     ctx.Fail(std::string("expected a layer index or name, got ") + JsonKindName(v));
+}
+
+// The keys objects, instances and overrides share, each null when absent.
+void ApplyKeys(const json* tag, const json* layer, const json* transform, const json* active,
+               SceneObject& object, ReadContext& ctx) {
+    if (tag) object.set_tag(StringOf(*tag, "tag", ctx));
+    if (layer) object.set_layer(ReadLayer(*layer, ctx));
+    if (transform) ReadTransform(*transform, *object.transform(), ctx);
+    if (active) {
+        ReadContext::Scope s(ctx, "active");
+        bool v = true;
+        FieldCodec<bool>::Read(*active, v, ctx);
+        object.SetActive(v);
+    }
 }
 
 }  // namespace
@@ -338,14 +386,17 @@ SceneObject* SceneBuilder::AddClone(std::shared_ptr<const json> node, Scene& sce
 
 SceneObject* SceneBuilder::BuildNode(const json& node, Scene& scene, Transform* parent, Scope& scope) {
     if (node.is_object() && node.contains("template")) return BuildInstance(node, scene, parent, scope);
-    CheckKeys(node, scope, {"id", "name", "tag", "layer", "active", "transform", "components", "children"},
-              "an object");
-    std::string name = node.contains("name") ? StringAt(node, "name", scope) : "New Object";
-    SceneObject* object = SceneObject::Create(scene, name, parent);
-    if (auto* id = Member(node, "id")) scope.Declare(*id, object);
-    ApplyObjectKeys(node, *object, scope, false);
-    if (auto* comps = Member(node, "components")) AddComponents(*comps, *object, scope);
-    if (auto* children = Member(node, "children")) {
+    enum { kId, kName, kTag, kLayer, kActive, kTransform, kComponents, kChildren };
+    const json* m[8] = {};
+    Members(node, scope, {"id", "name", "tag", "layer", "active", "transform", "components", "children"},
+            "an object", m);
+    static const std::string kNewObject = "New Object";
+    SceneObject* object =
+        SceneObject::Create(scene, m[kName] ? StringOf(*m[kName], "name", scope) : kNewObject, parent);
+    if (m[kId]) scope.Declare(*m[kId], object);
+    ApplyKeys(m[kTag], m[kLayer], m[kTransform], m[kActive], *object, scope);
+    if (m[kComponents]) AddComponents(*m[kComponents], *object, scope);
+    if (auto* children = m[kChildren]) {
         ReadContext::Scope s(scope, "children");
         if (!children->is_array())
             scope.Fail(std::string("expected an array of objects, got ") + JsonKindName(*children));
@@ -415,15 +466,8 @@ SceneObject* SceneBuilder::BuildInstance(const json& node, Scene& scene, Transfo
 }
 
 void SceneBuilder::ApplyObjectKeys(const json& node, SceneObject& object, Scope& scope, bool) {
-    if (node.contains("tag")) object.set_tag(StringAt(node, "tag", scope));
-    if (auto* layer = Member(node, "layer")) object.set_layer(ReadLayer(*layer, scope));
-    if (auto* t = Member(node, "transform")) ReadTransform(*t, *object.transform(), scope);
-    if (auto* active = Member(node, "active")) {
-        ReadContext::Scope s(scope, "active");
-        bool v = true;
-        FieldCodec<bool>::Read(*active, v, scope);
-        object.SetActive(v);
-    }
+    ApplyKeys(Member(node, "tag"), Member(node, "layer"), Member(node, "transform"), Member(node, "active"),
+              object, scope);
 }
 
 void SceneBuilder::AddComponents(const json& list, SceneObject& object, Scope& scope) {
@@ -433,22 +477,23 @@ void SceneBuilder::AddComponents(const json& list, SceneObject& object, Scope& s
     for (size_t i = 0; i < list.size(); ++i) {
         ReadContext::Scope item(scope, i);
         const json& c = list[i];
-        CheckKeys(c, scope, {"type", "id", "fields"}, "a component");
-        if (!c.contains("type")) scope.Fail("a component needs a \"type\"");
-        std::string type = StringAt(c, "type", scope);
-        std::unique_ptr<Component> component = TypeRegistry::CreateComponent(type);
+        enum { kType, kId, kFields };
+        const json* m[3] = {};
+        Members(c, scope, {"type", "id", "fields"}, "a component", m);
+        if (!m[kType]) scope.Fail("a component needs a \"type\"");
+        const std::string& type = StringOf(*m[kType], "type", scope);
+        const TypeInfo* info = TypeRegistry::Find(type);
+        std::unique_ptr<Component> component = info ? TypeRegistry::CreateComponent(*info) : nullptr;
         if (!component) {
             ReadContext::Scope t(scope, "type");
-            const TypeInfo* info = TypeRegistry::Find(type);
             if (type == "Transform") scope.Fail("the transform is given by the object's \"transform\"");
             if (info && info->kind == TypeKind::Component)
                 scope.Fail(std::string("component type '") + type + "' is abstract");
             scope.Fail(std::string("unknown component type '") + type + "'");
         }
-        const TypeInfo* info = TypeRegistry::Find(type);
         Component* added = object.AddComponent(std::move(component));
-        if (auto* id = Member(c, "id")) scope.Declare(*id, added);
-        if (auto* fields = Member(c, "fields")) {
+        if (m[kId]) scope.Declare(*m[kId], added);
+        if (auto* fields = m[kFields]) {
             ReadContext::Scope f(scope, "fields");
             if (!fields->is_object())
                 scope.Fail(std::string("expected an object of fields, got ") + JsonKindName(*fields));
@@ -505,7 +550,7 @@ void SceneBuilder::Finish() {
     pending_.clear();
     for (auto& p : pending) {
         Scope& scope = *p.scope;
-        scope.set_pathSegments({});
+        scope.ClearPath();
         try {
             TypeRegistry::ReadFields(*p.info, TypeRegistry::AsType(*p.info, *p.component), *p.fields, scope);
         } catch (const ContentError& e) {

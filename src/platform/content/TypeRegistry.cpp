@@ -93,9 +93,13 @@ std::vector<const TypeInfo*> TypeRegistry::All() {
 
 std::unique_ptr<Component> TypeRegistry::CreateComponent(std::string_view name) {
     const TypeInfo* info = Find(name);
-    if (!info || info->kind != TypeKind::Component || !info->createComponent) return nullptr;
-    auto c = info->createComponent();
-    c->set_typeName(info->name);
+    return info ? CreateComponent(*info) : nullptr;
+}
+
+std::unique_ptr<Component> TypeRegistry::CreateComponent(const TypeInfo& info) {
+    if (info.kind != TypeKind::Component || !info.createComponent) return nullptr;
+    auto c = info.createComponent();
+    c->set_typeName(info.name);
     return c;
 }
 

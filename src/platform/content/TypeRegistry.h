@@ -94,6 +94,7 @@ public:
 
     // A new component of the named type with its typeName set; null when unknown or abstract.
     static std::unique_ptr<Component> CreateComponent(std::string_view name);
+    static std::unique_ptr<Component> CreateComponent(const TypeInfo& info);
 
     // A field of `info` (or of its bases) on `object` (a pointer to exactly `info.type`).
     struct BoundField {
