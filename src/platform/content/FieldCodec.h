@@ -127,12 +127,27 @@ void ReadFloats(const Json& j, float* out, ReadContext& ctx) {
         ctx.Fail(std::string("expected an array of ") + std::to_string(N) + " numbers, got " +
                  JsonKindName(j) +
                  (j.is_array() ? std::string(" of ") + std::to_string(j.size()) : std::string()));
-    for (int i = 0; i < N; ++i)
-        if (!j[i].is_number()) {
-            ReadContext::Scope s(ctx, static_cast<size_t>(i));
-            ctx.Fail(std::string("expected a number, got ") + JsonKindName(j[i]));
+    const auto& items = j.get_ref<const Json::array_t&>();
+    float v[N];
+    for (int i = 0; i < N; ++i) {
+        const Json& item = items[i];
+        switch (item.type()) {
+            case Json::value_t::number_float:
+                v[i] = static_cast<float>(*item.get_ptr<const Json::number_float_t*>());
+                break;
+            case Json::value_t::number_unsigned:
+                v[i] = static_cast<float>(*item.get_ptr<const Json::number_unsigned_t*>());
+                break;
+            case Json::value_t::number_integer:
+                v[i] = static_cast<float>(*item.get_ptr<const Json::number_integer_t*>());
+                break;
+            default: {
+                ReadContext::Scope s(ctx, static_cast<size_t>(i));
+                ctx.Fail(std::string("expected a number, got ") + JsonKindName(item));
+            }
         }
-    for (int i = 0; i < N; ++i) out[i] = j[i].get<float>();
+    }
+    for (int i = 0; i < N; ++i) out[i] = v[i];  // all or nothing
 }
 template <int N>
 Json WriteFloats(const float* v) {
