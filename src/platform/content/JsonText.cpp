@@ -41,9 +41,12 @@ void Convert(dom::element e, json& out) {
             auto& members = out.get_ref<json::object_t&>();
             dom::object o = e.get_object().value_unsafe();
             for (dom::key_value_pair kv : o) {
+                // Written files often have their keys in order (nlohmann writes them sorted): the
+                // end is tried first, which costs one comparison when it is wrong.
+                const size_t before = members.size();
+                auto it = members.try_emplace(members.end(), std::string(kv.key));
                 // A repeated key keeps the last value, as nlohmann's parser does.
-                auto [it, added] = members.try_emplace(std::string(kv.key));
-                if (!added) it->second = json();
+                if (members.size() == before) it->second = json();
                 Convert(kv.value, it->second);
             }
             return;
