@@ -19,7 +19,8 @@ extern const size_t kJsonPadding;
 // differently: the caller then parses it with nlohmann::json::parse, which also gives the error.
 bool TryParseJsonFast(const char* data, size_t size, size_t capacity, nlohmann::json& out);
 
-// The text as nlohmann::json::parse gives it, throwing its exception (parse_error, or out_of_range for "1e400") for bad JSON.
+// The text as nlohmann::json::parse gives it, throwing its exception (parse_error, or out_of_range for
+// "1e400") for bad JSON.
 nlohmann::json ParseJsonText(const std::string& text);
 
 }  // namespace arbook

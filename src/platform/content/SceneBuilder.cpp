@@ -39,10 +39,10 @@ struct SceneBuilder::Scope : ReadContext {
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     std::unordered_map<std::string, std::pair<Object*, const json*>, IdHash, std::equal_to<>>
-        ids;  // id → object, its "id" value
-    const json* root = nullptr;                                            // the document paths are found in
-    std::vector<PathSegment> rootPrefix;                                   // the path of `root` in its file
-    std::vector<Ref<Object>> externals;                                    // clone tables
+        ids;                              // id → object, its "id" value
+    const json* root = nullptr;           // the document paths are found in
+    std::vector<PathSegment> rootPrefix;  // the path of `root` in its file
+    std::vector<Ref<Object>> externals;   // clone tables
     std::vector<std::shared_ptr<Object>> runtimeAssets;
     bool isClone = false;
 
@@ -94,7 +94,8 @@ struct SceneBuilder::Scope : ReadContext {
         if (value.is_string() && !value.get_ref<const std::string&>().empty() &&
             value.get_ref<const std::string&>()[0] == '#') {
             ref = std::string_view(value.get_ref<const std::string&>()).substr(1);
-        } else if (value.is_object() && value.size() == 1 && value.contains("ref") && value["ref"].is_string()) {
+        } else if (value.is_object() && value.size() == 1 && value.contains("ref") &&
+                   value["ref"].is_string()) {
             ref = value["ref"].get_ref<const std::string&>();
         } else {
             Fail(std::string("expected a reference (\"#id\" or {\"ref\": \"id\"}), got ") +

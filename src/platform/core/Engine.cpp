@@ -186,8 +186,7 @@ void Engine::RunStarts() {
         for (auto& ref : batch)
             if (auto* c = ref.get())
                 for (int list = 0; list < 3; ++list) joining[list] += (c->hooks_ >> list) & 1;
-        for (int list = 0; list < 3; ++list)
-            ReserveMore(hookLists_[list].items, joining[list]);
+        for (int list = 0; list < 3; ++list) ReserveMore(hookLists_[list].items, joining[list]);
         for (auto& ref : batch)
             if (auto* c = ref.get()) c->RunStart();
     }

@@ -21,8 +21,8 @@ namespace {
 // Equal values of equal kinds all the way down (== alone takes 1 and 1u and 1.0 as equal).
 ::testing::AssertionResult SameKinds(const json& a, const json& b, const std::string& at) {
     if (a.type() != b.type())
-        return ::testing::AssertionFailure()
-               << at << ": " << a.type_name() << " " << a.dump() << " vs " << b.type_name() << " " << b.dump();
+        return ::testing::AssertionFailure() << at << ": " << a.type_name() << " " << a.dump() << " vs "
+                                             << b.type_name() << " " << b.dump();
     if (a.is_object()) {
         if (a.size() != b.size()) return ::testing::AssertionFailure() << at << ": member counts differ";
         for (auto it = a.begin(); it != a.end(); ++it) {
