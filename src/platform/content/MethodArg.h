@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <variant>
 
 #include "platform/core/Object.h"
@@ -31,6 +32,7 @@ struct IsRef<Ref<T>> : std::true_type {
 template <class T>
 T* ObjectArgAs(Object* o) {
     if (!o) return nullptr;
+    if (typeid(*o) == typeid(T)) return static_cast<T*>(o);  // the common case, without a search
     if (auto* t = dynamic_cast<T*>(o)) return t;
     if constexpr (std::is_base_of_v<Component, T>) {
         if (auto* so = dynamic_cast<SceneObject*>(o)) return so->GetComponent<T>();
