@@ -1,6 +1,7 @@
 #include "platform/content/SceneBuilder.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <initializer_list>
 #include <mutex>
@@ -302,8 +303,11 @@ private:
             queue_.clear();
             busy_ = true;
             lock.unlock();
+            auto start = std::chrono::steady_clock::now();
             batch.clear();
-            SortFreedBlocks();
+            // Only a large document leaves enough blocks to be worth it; small ones (clones,
+            // templates) leave the fast lists to the main thread's next allocations.
+            if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(1)) SortFreedBlocks();
             lock.lock();
             busy_ = false;
             idle_.notify_all();
