@@ -255,6 +255,10 @@ void Engine::ActivateScene(Scene& scene) {
     // Every component of a large scene is queued to start: one allocation for the queue, not a
     // growth by doubling (each large allocation after the build's many small frees makes the
     // allocator sweep them).
+    // Entries of components destroyed before their start (a scene unloaded before any frame ran)
+    // would only be skipped: they go first, so the queue and their lifetime tokens do not pile up
+    // over loads made without frames in between.
+    std::erase_if(pendingStart_, [](const Ref<Component>& c) { return !c; });
     size_t components = 0;
     for (auto& r : scene.roots_) components += CountComponents(*r);
     ReserveMore(pendingStart_, components);
