@@ -163,10 +163,14 @@ int main(int argc, char** argv) {
         void ReportRuns(const std::vector<Run>& runs) override {
             ConsoleReporter::ReportRuns(runs);
             for (auto& r : runs) {
-                if (r.benchmark_name() == "BM_LoadScene5000") load = r.GetAdjustedRealTime();
-                if (r.benchmark_name() == "BM_ParseJsonOnly") parse = r.GetAdjustedRealTime();
-                if (r.benchmark_name() == "BM_CoreObjects5000") code = r.GetAdjustedRealTime();
-                if (r.benchmark_name() == "BM_ReadJsonFile") read = r.GetAdjustedRealTime();
+                // With --benchmark_repetitions the ratios are of the medians.
+                if (r.run_type == Run::RT_Aggregate ? r.aggregate_name != "median" : r.repetitions > 1)
+                    continue;
+                const std::string& name = r.run_name.function_name;
+                if (name == "BM_LoadScene5000") load = r.GetAdjustedRealTime();
+                if (name == "BM_ParseJsonOnly") parse = r.GetAdjustedRealTime();
+                if (name == "BM_CoreObjects5000") code = r.GetAdjustedRealTime();
+                if (name == "BM_ReadJsonFile") read = r.GetAdjustedRealTime();
             }
         }
     } reporter;
