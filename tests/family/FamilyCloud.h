@@ -48,7 +48,7 @@ inline constexpr const char* kTotals =
 
 struct LocalCloud {
     static constexpr const char* kName = "local";
-    TempDir dir;
+    ScratchDir dir;
     std::string store() const { return dir / "store.sqlite3"; }
     std::string Prepare() {
         CloudSettings s;
@@ -75,7 +75,7 @@ struct LocalCloud {
 
 struct RestCloud {
     static constexpr const char* kName = "rest";
-    TempDir dir;
+    ScratchDir dir;
     AuthEmulator* emulator = nullptr;
     std::unique_ptr<FirestoreFake> firestore;
     std::string Prepare() {

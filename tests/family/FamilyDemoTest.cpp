@@ -17,7 +17,7 @@ using testing::RunArbook;
 constexpr const char* kDemoPassword = "demo-password-1";
 
 TEST(FamilyDemo, TheInputScriptSignsInPicksTheSecondChildAndRecordsAStepThePortalShows) {
-    testing::TempDir dir;
+    testing::ScratchDir dir;
     const std::string store = "'" + (dir / "store.sqlite3") + "'";
     std::ofstream(dir / "password") << kDemoPassword << "\n";
     ASSERT_EQ(

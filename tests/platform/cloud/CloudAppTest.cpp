@@ -10,7 +10,7 @@
 namespace arbook {
 namespace {
 
-using testing::TempDir;
+using testing::ScratchDir;
 
 class CloudAppTest : public ::testing::Test {
 protected:
@@ -25,7 +25,7 @@ protected:
         CloudApp::DestroyAll();
         CloudSettings::set_current({});
     }
-    TempDir dir;
+    ScratchDir dir;
 };
 
 TEST_F(CloudAppTest, NamedInstancesAreMadeOnceAndFoundByName) {

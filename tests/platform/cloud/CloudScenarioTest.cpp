@@ -15,14 +15,14 @@
 namespace arbook {
 namespace {
 
-using testing::TempDir;
+using testing::ScratchDir;
 using V = FieldValue;
 
 const AppOptions kOptions{"test-api-key", "1:123456789012:android:0123456789abcdef012345", "demo-arbook"};
 const char kPassword[] = "correct horse battery";
 
 struct LocalCloud {
-    TempDir dir;
+    ScratchDir dir;
     std::string Prepare() {
         CloudSettings s;
         s.SetBackend("local:" + (dir / "store.sqlite3"));
@@ -35,7 +35,7 @@ struct LocalCloud {
 };
 
 struct RestCloud {
-    TempDir dir;
+    ScratchDir dir;
     testing::AuthEmulator* emulator = nullptr;
     std::unique_ptr<testing::FirestoreFake> firestore;
     std::string Prepare() {

@@ -1,5 +1,5 @@
 #pragma once
-// Shared by the cloud tests: a temporary folder, and waiting for a future by stepping the engine.
+// Shared by the cloud tests: waiting for a future by stepping the engine.
 
 #include <gtest/gtest.h>
 
@@ -10,25 +10,9 @@
 
 #include "platform/cloud/Future.h"
 #include "platform/core/Engine.h"
+#include "support/ScratchDir.h"
 
 namespace arbook::testing {
-
-class TempDir {
-public:
-    TempDir() {
-        char tmpl[] = "/tmp/arbook-cloud-XXXXXX";
-        path_ = ::mkdtemp(tmpl);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 // How a continuation was delivered.
 struct Delivery {

@@ -11,7 +11,7 @@
 namespace arbook {
 namespace {
 
-using testing::TempDir;
+using testing::ScratchDir;
 using V = FieldValue;
 
 struct Result {
@@ -39,7 +39,7 @@ protected:
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(dir / "stdout"), Slurp(dir / "stderr")};
     }
 
-    TempDir dir;
+    ScratchDir dir;
     std::string store = dir / "store.sqlite3";
 };
 

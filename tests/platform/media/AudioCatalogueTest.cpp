@@ -13,8 +13,8 @@ namespace fs = std::filesystem;
 
 // A book's audio folder in a temporary place, with real clips beside the catalogue.
 struct AudioFolder {
-    test::TempDir dir;
-    fs::path audio = dir.path / "audio";
+    arbook::testing::ScratchDir dir;
+    fs::path audio = dir.File("audio");
 
     AudioFolder() {
         fs::create_directories(audio / "clips");
@@ -168,10 +168,10 @@ TEST(AudioCatalogue, OfSeveralBadFilesTheFirstInCatalogueOrderIsTheOneNamed) {
 }
 
 TEST(AudioCatalogue, BookWithoutACatalogueHasNoItemsAndNoError) {
-    test::TempDir book;
+    arbook::testing::ScratchDir book;
     Engine engine;
     LogCapture log;
-    EXPECT_TRUE(engine.Service<AudioService>().LoadBook(book.path.string()));
+    EXPECT_TRUE(engine.Service<AudioService>().LoadBook(book.path()));
     EXPECT_TRUE(engine.Service<AudioService>().catalogue().items().empty());
     EXPECT_TRUE(log.Messages(LogLevel::Error).empty());
 }

@@ -49,8 +49,8 @@ INSTANTIATE_TEST_SUITE_P(AudioDecoder, DecodedFile,
                          });
 
 TEST(AudioDecoder, WavWrittenByTheMixerDecodesToTheSameSamples) {
-    test::TempDir dir;
-    const std::string path = (dir.path / "ramp.wav").string();
+    arbook::testing::ScratchDir dir;
+    const std::string path = dir.File("ramp.wav");
     std::vector<float> ramp;
     for (int i = 0; i < 3001; ++i) {
         ramp.push_back(std::sin(i * 0.01f) * 0.9f);

@@ -34,8 +34,8 @@ TEST(AudioService, TenMinutesAtSixtyFramesASecondAreExactlyTenMinutesOfSound) {
 }
 
 TEST(AudioService, AudioOutFileHoldsTheWholeMixWhenTheEngineEnds) {
-    test::TempDir dir;
-    const std::string wav = (dir.path / "mix.wav").string();
+    arbook::testing::ScratchDir dir;
+    const std::string wav = dir.File("mix.wav");
     {
         Engine engine;
         engine.CreateScene("Main");

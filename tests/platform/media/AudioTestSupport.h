@@ -17,6 +17,7 @@
 #include "platform/media/AudioItem.h"
 #include "platform/media/AudioManager.h"
 #include "platform/media/AudioService.h"
+#include "support/ScratchDir.h"
 
 namespace arbook::test {
 
@@ -40,24 +41,6 @@ inline std::shared_ptr<AudioItem> MakeItem(const std::string& id, std::shared_pt
     item->subItems().push_back({"generated", 1.0f, 1.0f, std::move(clip)});
     return item;
 }
-
-// A temporary folder removed with the object.
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        path = std::filesystem::temp_directory_path() /
-               ("arbook-media-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    static int& counter() {
-        static int n = 0;
-        return n;
-    }
-};
 
 // An engine whose scene holds an AudioManager, with the offline output recording.
 struct AudioWorld {

@@ -17,7 +17,7 @@
 namespace arbook {
 namespace {
 
-using testing::TempDir;
+using testing::ScratchDir;
 using V = FieldValue;
 
 // Runs SQL on the store file through a second connection, as another tool would.
@@ -48,7 +48,7 @@ int64_t fakeNow = 1'000'000;
 int64_t FakeClock() { return fakeNow; }
 
 TEST(LocalStore, SignInOutcomesFollowTheServiceCodes) {
-    TempDir dir;
+    ScratchDir dir;
     LocalStore store(dir / "store.sqlite3");
     std::string uid = store.AddAccount("Parent@Example.com", "correct horse");
     store.AddAccount("off@example.com", "correct horse");
@@ -80,7 +80,7 @@ TEST(LocalStore, SignInOutcomesFollowTheServiceCodes) {
 }
 
 TEST(LocalStore, RepeatedWrongPasswordsBlockTheAccountUntilTheLockoutEnds) {
-    TempDir dir;
+    ScratchDir dir;
     LocalStore store(dir / "store.sqlite3");
     store.set_clock(&FakeClock);
     store.AddAccount("p@example.com", "correct horse");
@@ -93,7 +93,7 @@ TEST(LocalStore, RepeatedWrongPasswordsBlockTheAccountUntilTheLockoutEnds) {
 }
 
 TEST(LocalStore, PasswordsAreStoredOnlyAsArgon2Hashes) {
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir / "store.sqlite3";
     {
         LocalStore store(path);
@@ -108,7 +108,7 @@ TEST(LocalStore, PasswordsAreStoredOnlyAsArgon2Hashes) {
 }
 
 TEST(LocalStore, DataSurvivesReopeningAndIsVisibleToASecondConnection) {
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir / "nested/folder/store.sqlite3";
     LocalStore first(path);
     first.AddAccount("p@example.com", "correct horse");
@@ -124,7 +124,7 @@ TEST(LocalStore, DataSurvivesReopeningAndIsVisibleToASecondConnection) {
 }
 
 TEST(LocalStore, AFileThatIsNotAStoreIsRejectedNamingIt) {
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir / "notes.txt";
     std::ofstream(path) << "this is not a database, just some text that is long enough to have a header";
     try {
@@ -139,7 +139,7 @@ TEST(LocalStore, AFileThatIsNotAStoreIsRejectedNamingIt) {
 }
 
 TEST(LocalStore, AnUnreadableStoredDocumentFailsNamingItAndIsNotOverwrittenByAMerge) {
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir / "store.sqlite3";
     LocalStore store(path);
     store.SetDocument("AppProgress", "doc1", {{"ParentId", V::String("u1")}}, true);
@@ -158,7 +158,7 @@ TEST(LocalStore, AnUnreadableStoredDocumentFailsNamingItAndIsNotOverwrittenByAMe
 }
 
 TEST(LocalStore, AWriteThatFailsHalfwayLeavesTheDocumentAsItWas) {
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir / "store.sqlite3";
     LocalStore store(path);
     store.SetDocument("Apps", "a1", {{"ParentId", V::String("u1")}, {"Book", V::String("owned")}}, true);
@@ -177,7 +177,7 @@ TEST(LocalStore, AWriteThatFailsHalfwayLeavesTheDocumentAsItWas) {
 }
 
 TEST(LocalStore, AProcessKilledWhileWritingLeavesWholeDocuments) {
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir / "store.sqlite3";
     { LocalStore create(path); }
     pid_t child = ::fork();

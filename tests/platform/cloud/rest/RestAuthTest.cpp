@@ -18,7 +18,7 @@ namespace arbook {
 namespace {
 
 using testing::AuthEmulator;
-using testing::TempDir;
+using testing::ScratchDir;
 
 const char kPassword[] = "correct horse battery";
 
@@ -57,7 +57,7 @@ TEST(AuthError, ServiceCodesMapToThePhoneSdkTexts) {
 
 TEST(RestAuth, AnUnreachableServiceGivesTheNetworkErrorText) {
     Engine engine;
-    TempDir dir;
+    ScratchDir dir;
     auto auth = MakeAuth("127.0.0.1:1", dir.path());
     auto f = auth->SignInWithEmailAndPasswordAsync("p@example.com", kPassword);
     ARBOOK_SETTLE(engine, f);
@@ -78,7 +78,7 @@ TEST(RestAuth, ASignInStillQueuedWhenTheServiceShutsDownIsCancelled) {
     int port = slow.bind_to_any_port("127.0.0.1");
     std::thread server([&] { slow.listen_after_bind(); });
     Engine engine;
-    TempDir dir;
+    ScratchDir dir;
     auto auth = MakeAuth("127.0.0.1:" + std::to_string(port), dir.path());
     auto first = auth->SignInWithEmailAndPasswordAsync("a@example.com", kPassword);
     auto second = auth->SignInWithEmailAndPasswordAsync("b@example.com", kPassword);
@@ -122,7 +122,7 @@ TEST(RestAuth, SignInIsRetriedOnlyWhenTheServiceDidNotRunIt) {
         int port = server.bind_to_any_port("127.0.0.1");
         std::thread thread([&] { server.listen_after_bind(); });
         Engine engine;
-        TempDir dir;
+        ScratchDir dir;
         CloudSettings s;
         s.authEmulatorHost = "127.0.0.1:" + std::to_string(port);
         s.requestTimeoutSeconds = 0.5;
@@ -165,7 +165,7 @@ protected:
 
     AuthEmulator* emulator = nullptr;
     Engine engine;
-    TempDir dir;
+    ScratchDir dir;
 };
 
 TEST_F(RestAuthEmulatorTest, SignInOutcomesCarryThePhoneSdkTexts) {

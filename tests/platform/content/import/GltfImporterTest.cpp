@@ -7,12 +7,12 @@
 #include <iterator>
 
 #include "platform/content/import/ImportError.h"
-#include "platform/content/import/ScratchDir.h"
+#include "support/ScratchDir.h"
 
 namespace arbook {
 namespace {
 
-using test::ScratchDir;
+using arbook::testing::ScratchDir;
 
 const std::string kModels = "/usr/share/assimp/models/glTF2/";
 

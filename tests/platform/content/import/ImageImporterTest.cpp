@@ -4,12 +4,12 @@
 #include <stb_image_write.h>
 
 #include "platform/content/import/ImportError.h"
-#include "platform/content/import/ScratchDir.h"
+#include "support/ScratchDir.h"
 
 namespace arbook {
 namespace {
 
-using test::ScratchDir;
+using arbook::testing::ScratchDir;
 
 // A 2x2 picture, top row red and green, bottom row blue and white, as an encoder writes it.
 const uint8_t kTopDown[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};

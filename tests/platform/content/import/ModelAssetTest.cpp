@@ -5,7 +5,7 @@
 #include "platform/content/AssetLoaderRegistry.h"
 #include "platform/content/ContentError.h"
 #include "platform/content/import/GltfImporter.h"
-#include "platform/content/import/ScratchDir.h"
+#include "support/ScratchDir.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
@@ -58,7 +58,7 @@ TEST(ModelAsset, ModelAndImageFilesHaveLoaders) {
 }
 
 TEST(ModelAsset, BrokenFilesFailTheLoadNamingTheBookPath) {
-    test::ScratchDir dir;
+    arbook::testing::ScratchDir dir;
     const std::string png = dir.Write("broken.png", std::string("\x89PNG\r\n\x1a\n-truncated", 18));
     struct Case {
         std::string path, fullPath, problem;

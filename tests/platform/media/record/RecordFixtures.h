@@ -1,5 +1,5 @@
 #pragma once
-// Frames with a known picture, a decoder to read recordings back, and a scratch folder.
+// Frames with a known picture and a decoder to read recordings back.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/media/record/FrameView.h"
+#include "support/ScratchDir.h"
 
 namespace arbook::test {
 
@@ -26,23 +27,6 @@ struct SplitFrame {
             }
     }
     FrameView view() const { return {rgba.data(), width, height, true}; }
-};
-
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        path_ = std::filesystem::temp_directory_path() / ("arbook_" + name + "_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchFolder() { std::filesystem::remove_all(path_); }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
 };
 
 struct DecodedVideo {

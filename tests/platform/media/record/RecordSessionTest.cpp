@@ -13,11 +13,11 @@ namespace arbook {
 namespace {
 
 using test::DecodeVideo;
-using test::ScratchFolder;
+using arbook::testing::ScratchDir;
 using test::SplitFrame;
 
 TEST(RecordSession, FolderTargetWritesNumberedPngsTopDown) {
-    ScratchFolder dir;
+    ScratchDir dir;
     const std::string folder = dir.File("frames") + "/";
     SplitFrame frame(8, 6);
     RecordSession session({.target = folder, .progress = false}, 8, 6);
@@ -38,7 +38,7 @@ TEST(RecordSession, FolderTargetWritesNumberedPngsTopDown) {
 }
 
 TEST(RecordSession, VideoTargetHoldsEveryFrame) {
-    ScratchFolder dir;
+    ScratchDir dir;
     const std::string file = dir.File("out/demo.mp4");  // the folder is made
     SplitFrame frame(32, 32);
     LogCapture log;
@@ -52,7 +52,7 @@ TEST(RecordSession, VideoTargetHoldsEveryFrame) {
 }
 
 TEST(RecordSession, ScreenshotIsTakenOnlyAtItsFrame) {
-    ScratchFolder dir;
+    ScratchDir dir;
     const std::string shot = dir.File("shots/at2.png");
     RecordSession session({.screenshots = {{2, shot}}}, 8, 6);
     EXPECT_FALSE(session.WantsFrame(1));

@@ -22,7 +22,7 @@
 namespace arbook {
 namespace {
 
-using test::ScratchFolder;
+using arbook::testing::ScratchDir;
 
 class RenderOutputTest : public ::testing::Test {
 protected:
@@ -59,7 +59,7 @@ TEST_F(RenderOutputTest, OptionsThatNeedPixelsAreRefusedWithoutRendering) {
 }
 
 TEST_F(RenderOutputTest, HeadlessRunRecordsEveryFrameAndTheScreenshotsFrame) {
-    ScratchFolder dir;
+    ScratchDir dir;
     RenderOutputOptions o{.width = 32, .height = 24};
     o.record.target = dir.File("frames") + "/";
     o.record.screenshots = {{2, dir.File("second.png")}};

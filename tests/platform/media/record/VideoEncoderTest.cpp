@@ -9,7 +9,7 @@ namespace arbook {
 namespace {
 
 using test::DecodeVideo;
-using test::ScratchFolder;
+using arbook::testing::ScratchDir;
 using test::SplitFrame;
 
 struct CodecCase {
@@ -22,7 +22,7 @@ struct CodecCase {
 class VideoEncoderCodecs : public ::testing::TestWithParam<CodecCase> {};
 
 TEST_P(VideoEncoderCodecs, EveryFrameIsInTheFileTheRightWayUp) {
-    ScratchFolder dir;
+    ScratchDir dir;
     const std::string path = dir.File("run.mp4");
     SplitFrame frame(64, 48);
     {
@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Codecs, VideoEncoderCodecs,
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(VideoEncoder, OddSizeLosesOnlyTheLastColumnAndRow) {
-    ScratchFolder dir;
+    ScratchDir dir;
     const std::string path = dir.File("odd.mp4");
     SplitFrame frame(33, 21);
     {
@@ -75,7 +75,7 @@ std::string ErrorOf(const std::function<void()>& fn) {
 }
 
 TEST(VideoEncoder, FaultsNameTheOutput) {
-    ScratchFolder dir;
+    ScratchDir dir;
     const std::string good = dir.File("a.mp4");
     SplitFrame small(16, 16);
     struct Case {
