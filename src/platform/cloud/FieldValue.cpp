@@ -21,67 +21,39 @@ const T* Shared(const V& v) {
 
 }  // namespace
 
-FieldValue FieldValue::Boolean(bool value) {
+FieldValue FieldValue::Make(Type type, Storage value) {
     FieldValue v;
-    v.type_ = Type::Boolean;
-    v.value_ = value;
+    v.type_ = type;
+    v.value_ = std::move(value);
     return v;
 }
 
-FieldValue FieldValue::Integer(int64_t value) {
-    FieldValue v;
-    v.type_ = Type::Integer;
-    v.value_ = value;
-    return v;
-}
+FieldValue FieldValue::Boolean(bool value) { return Make(Type::Boolean, value); }
 
-FieldValue FieldValue::Double(double value) {
-    FieldValue v;
-    v.type_ = Type::Double;
-    v.value_ = value;
-    return v;
-}
+FieldValue FieldValue::Integer(int64_t value) { return Make(Type::Integer, value); }
+
+FieldValue FieldValue::Double(double value) { return Make(Type::Double, value); }
 
 FieldValue FieldValue::String(std::string value) {
-    FieldValue v;
-    v.type_ = Type::String;
-    v.value_ = std::make_shared<const std::string>(std::move(value));
-    return v;
+    return Make(Type::String, std::make_shared<const std::string>(std::move(value)));
 }
 
-FieldValue FieldValue::FromTimestamp(Timestamp value) {
-    FieldValue v;
-    v.type_ = Type::Timestamp;
-    v.value_ = value;
-    return v;
-}
+FieldValue FieldValue::FromTimestamp(Timestamp value) { return Make(Type::Timestamp, value); }
 
 FieldValue FieldValue::Bytes(std::vector<uint8_t> value) {
-    FieldValue v;
-    v.type_ = Type::Bytes;
-    v.value_ = std::make_shared<const std::vector<uint8_t>>(std::move(value));
-    return v;
+    return Make(Type::Bytes, std::make_shared<const std::vector<uint8_t>>(std::move(value)));
 }
 
 FieldValue FieldValue::Reference(std::string documentPath) {
-    FieldValue v;
-    v.type_ = Type::Reference;
-    v.value_ = std::make_shared<const std::string>(std::move(documentPath));
-    return v;
+    return Make(Type::Reference, std::make_shared<const std::string>(std::move(documentPath)));
 }
 
 FieldValue FieldValue::Map(MapFieldValue value) {
-    FieldValue v;
-    v.type_ = Type::Map;
-    v.value_ = std::make_shared<const MapFieldValue>(std::move(value));
-    return v;
+    return Make(Type::Map, std::make_shared<const MapFieldValue>(std::move(value)));
 }
 
 FieldValue FieldValue::Array(ArrayFieldValue value) {
-    FieldValue v;
-    v.type_ = Type::Array;
-    v.value_ = std::make_shared<const ArrayFieldValue>(std::move(value));
-    return v;
+    return Make(Type::Array, std::make_shared<const ArrayFieldValue>(std::move(value)));
 }
 
 bool FieldValue::booleanValue() const {

@@ -58,6 +58,8 @@ private:
     using Storage = std::variant<std::monostate, bool, int64_t, double, std::shared_ptr<const std::string>, Timestamp,
                                  std::shared_ptr<const std::vector<uint8_t>>, std::shared_ptr<const MapFieldValue>,
                                  std::shared_ptr<const ArrayFieldValue>>;
+    static FieldValue Make(Type type, Storage value);
+
     Type type_ = Type::Null;
     Storage value_;
 };
