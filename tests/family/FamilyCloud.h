@@ -23,6 +23,7 @@
 #include "platform/cloud/CloudApp.h"
 #include "platform/cloud/CloudTestSupport.h"
 #include "platform/cloud/FirestoreFake.h"
+#include "platform/cloud/RestCloudFixture.h"
 #include "platform/cloud/local/LocalStore.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
@@ -73,28 +74,10 @@ struct LocalCloud {
     }
 };
 
-struct RestCloud {
+struct RestCloud : RestCloudFixture {
     static constexpr const char* kName = "rest";
-    ScratchDir dir;
-    AuthEmulator* emulator = nullptr;
-    std::unique_ptr<FirestoreFake> firestore;
     std::string Prepare() {
-        std::string reason;
-        emulator = AuthEmulator::Shared(reason);
-        if (!emulator) return reason;
-        emulator->DeleteAllUsers();
-        emulator->SetEmailEnumerationProtection(false);
-        firestore = std::make_unique<FirestoreFake>();
-        CloudSettings s;
-        s.SetBackend("rest");
-        s.options = {"test-api-key", "1:123456789012:android:0123456789abcdef012345", AuthEmulator::kProject};
-        s.authEmulatorHost = emulator->host();
-        s.firestoreEmulatorHost = firestore->host();
-        s.sessionFolder = dir / "device";
-        s.requestTimeoutSeconds = 10;
-        s.retryBaseDelaySeconds = 0.01;
-        CloudSettings::set_current(s);
-        return {};
+        return Start({"test-api-key", "1:123456789012:android:0123456789abcdef012345", AuthEmulator::kProject});
     }
     std::string AddParent(const std::string& email) { return emulator->CreateUser(email, kPassword); }
     void Disable(const std::string&, const std::string& uid) { emulator->SetDisabled(uid, true); }

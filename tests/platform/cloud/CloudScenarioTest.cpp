@@ -9,6 +9,7 @@
 #include "AuthEmulator.h"
 #include "CloudTestSupport.h"
 #include "FirestoreFake.h"
+#include "RestCloudFixture.h"
 #include "platform/cloud/CloudApp.h"
 #include "platform/cloud/local/LocalStore.h"
 
@@ -34,27 +35,8 @@ struct LocalCloud {
     void Disable(const std::string& email, const std::string&) { LocalStore(dir / "store.sqlite3").SetDisabled(email, true); }
 };
 
-struct RestCloud {
-    ScratchDir dir;
-    testing::AuthEmulator* emulator = nullptr;
-    std::unique_ptr<testing::FirestoreFake> firestore;
-    std::string Prepare() {
-        std::string reason;
-        emulator = testing::AuthEmulator::Shared(reason);
-        if (!emulator) return reason;
-        emulator->DeleteAllUsers();
-        emulator->SetEmailEnumerationProtection(false);
-        firestore = std::make_unique<testing::FirestoreFake>();
-        CloudSettings s;
-        s.SetBackend("rest");
-        s.authEmulatorHost = emulator->host();
-        s.firestoreEmulatorHost = firestore->host();
-        s.sessionFolder = dir / "device";
-        s.requestTimeoutSeconds = 10;
-        s.retryBaseDelaySeconds = 0.01;
-        CloudSettings::set_current(s);
-        return {};
-    }
+struct RestCloud : testing::RestCloudFixture {
+    std::string Prepare() { return Start(); }
     std::string AddParent(const std::string& email) { return emulator->CreateUser(email, kPassword); }
     void Disable(const std::string&, const std::string& uid) { emulator->SetDisabled(uid, true); }
 };
