@@ -24,6 +24,8 @@ public:
     virtual ~IExperienceParticles() = default;
     virtual void ConnectToExperience(Transform* imageTarget) = 0;
     virtual void DisconnectFromExperience() = 0;
+    // The portal's transition into a VR scene; `onComplete` runs once the screen has faded out.
+    virtual void TransitionEffect(std::function<void()> onComplete) = 0;
 };
 
 // The AR back button's anchor (ARBackButtonAnchor); pages may place it through its transform.
