@@ -2,6 +2,7 @@
 // Stand-ins for the AR overlays and the reticle that experience control reaches through its
 // hooks; each call goes into the scene's journal.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ private:
                               (imageTarget ? imageTarget->sceneObject()->name() : "none"));
         }
         void DisconnectFromExperience() override { journal.push_back("particles.disconnect"); }
+        void TransitionEffect(std::function<void()> onComplete) override {
+            journal.push_back("particles.transition");
+            if (onComplete) onComplete();
+        }
         std::vector<std::string>& journal;
     };
     struct BackButton : IExperienceBackButton {
