@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <deque>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "platform/content/ContentError.h"
+#include "platform/content/JsonText.h"
+#include "platform/core/InputFile.h"
 
 namespace arbook {
 
@@ -21,24 +20,23 @@ std::deque<AssetLoader>& Loaders() {
 }  // namespace
 
 std::vector<uint8_t> AssetLoadContext::ReadBytes() const {
-    std::ifstream in(fullPath, std::ios::binary);
-    if (!in) Fail("cannot read the file");
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string bytes = ReadText();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 std::string AssetLoadContext::ReadText() const {
-    std::ifstream in(fullPath, std::ios::binary);
-    if (!in) Fail("cannot read the file");
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string text;
+    if (std::string e = ReadInputFile(fullPath, kMaxAssetFileBytes, text); !e.empty())
+        Fail(e == "no such file" ? "cannot read the file" : e);
+    return text;
 }
 
 nlohmann::json AssetLoadContext::ReadJson() const {
     std::string text = ReadText();
+    if (std::string e = JsonNestingProblem(text.data(), text.size()); !e.empty()) Fail("invalid JSON: " + e);
     try {
-        return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+        return ParseJsonText(text);
+    } catch (const nlohmann::json::exception& e) {
         Fail(std::string("invalid JSON: ") + e.what());
     }
 }

@@ -22,6 +22,9 @@ namespace arbook {
 class AssetDatabase;
 class Object;
 
+// Asset files (images, models, data) larger than this are refused before they are read.
+inline constexpr uint64_t kMaxAssetFileBytes = 512ull << 20;
+
 struct AssetLoadContext {
     std::string path;      // as content names it, relative to the book
     std::string fullPath;  // on disk

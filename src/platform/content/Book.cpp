@@ -8,6 +8,7 @@
 #include "platform/content/AssetLoaderRegistry.h"
 #include "platform/content/ContentError.h"
 #include "platform/content/JsonText.h"
+#include "platform/core/InputFile.h"
 
 namespace fs = std::filesystem;
 
@@ -26,17 +27,14 @@ std::string SceneNameOf(const std::string& path) {
 }  // namespace
 
 nlohmann::json ReadJsonFile(const std::string& fullPath, const std::string& shownAs) {
-    std::ifstream in(fullPath, std::ios::binary | std::ios::ate);
-    if (!in) throw ContentError(shownAs, "", "cannot read the file");
     // One allocation of the file's size: a growing buffer's large reallocations each make the
     // allocator sweep every small free block, which costs more than the parse on large scenes.
     // The spare bytes past the end let the fast parser read the text where it is.
-    const size_t size = static_cast<size_t>(in.tellg());
-    std::string text(size + kJsonPadding, '\0');
-    text.resize(size);
-    in.seekg(0);
-    if (!in.read(text.data(), static_cast<std::streamsize>(text.size())))
-        throw ContentError(shownAs, "", "cannot read the file");
+    std::string text;
+    if (std::string e = ReadInputFile(fullPath, kMaxContentFileBytes, text, kJsonPadding); !e.empty())
+        throw ContentError(shownAs, "", e == "no such file" ? "cannot read the file" : e);
+    if (std::string e = JsonNestingProblem(text.data(), text.size()); !e.empty())
+        throw ContentError(shownAs, "", "invalid JSON: " + e);
     try {
         return ParseJsonText(text);
     } catch (const nlohmann::json::exception& e) {

@@ -92,6 +92,28 @@ bool TryParseJsonFast(const char* data, size_t size, size_t capacity, nlohmann::
     return true;
 }
 
+std::string JsonNestingProblem(const char* data, size_t size) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth)
+                return "nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return {};
+}
+
 nlohmann::json ParseJsonText(const std::string& text) {
     json value;
     if (TryParseJsonFast(text.data(), text.size(), text.capacity(), value)) return value;

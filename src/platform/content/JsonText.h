@@ -19,6 +19,13 @@ extern const size_t kJsonPadding;
 // differently: the caller then parses it with nlohmann::json::parse, which also gives the error.
 bool TryParseJsonFast(const char* data, size_t size, size_t capacity, nlohmann::json& out);
 
+// Content nests far less deeply; past this the readers (and the recursion in them) stop.
+inline constexpr int kMaxJsonDepth = 1024;
+
+// "nesting deeper than 1024 levels" when arrays and objects in the text nest past kMaxJsonDepth,
+// else empty. A single pass over the text, strings skipped.
+std::string JsonNestingProblem(const char* data, size_t size);
+
 // The text as nlohmann::json::parse gives it, throwing its exception (parse_error, or out_of_range for
 // "1e400") for bad JSON.
 nlohmann::json ParseJsonText(const std::string& text);

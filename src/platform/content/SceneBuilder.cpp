@@ -390,7 +390,15 @@ SceneObject* SceneBuilder::AddClone(std::shared_ptr<const json> node, Scene& sce
 }
 
 SceneObject* SceneBuilder::BuildNode(const json& node, Scene& scene, Transform* parent, Scope& scope) {
+    struct DepthGuard {
+        int& depth;
+        ~DepthGuard() { --depth; }
+    } guard{++depth_};
+    if (depth_ > kMaxDepth)
+        scope.Fail("objects nest deeper than " + std::to_string(kMaxDepth) + " levels (templates included)");
     if (node.is_object() && node.contains("template")) return BuildInstance(node, scene, parent, scope);
+    if (++objects_ > kMaxObjects)
+        scope.Fail("more than " + std::to_string(kMaxObjects) + " objects in one build (templates included)");
     enum { kId, kName, kTag, kLayer, kActive, kTransform, kComponents, kChildren };
     const json* m[8] = {};
     Members(node, scope, {"id", "name", "tag", "layer", "active", "transform", "components", "children"},

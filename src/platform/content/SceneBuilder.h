@@ -31,6 +31,13 @@ class Transform;
 
 class SceneBuilder {
 public:
+    // Limits of one build (a scene or a template with every template inside it): hierarchies
+    // nest no deeper than this, across templates too (each level is a call of the builder)...
+    static constexpr int kMaxDepth = 256;
+    // ...and hold no more objects, so templates that include each other many times over stop
+    // with an error instead of growing without end.
+    static constexpr size_t kMaxObjects = 100000;
+
     explicit SceneBuilder(AssetDatabase& assets);
     ~SceneBuilder();
     SceneBuilder(const SceneBuilder&) = delete;
@@ -75,6 +82,8 @@ private:
     std::vector<std::shared_ptr<const void>> keepAlive_;
     std::vector<std::shared_ptr<const nlohmann::json>> documents_;
     std::vector<std::string> templateStack_;
+    int depth_ = 0;
+    size_t objects_ = 0;
 };
 
 }  // namespace arbook

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/content/JsonText.h"
+#include "platform/core/InputFile.h"
 #include "platform/media/AudioDecoder.h"
 
 namespace arbook {
@@ -141,12 +143,13 @@ public:
 
 private:
     json Parse() {
-        std::ifstream in(path_, std::ios::binary);
-        if (!in) throw CatalogueError("cannot read the file");
-        std::stringstream text;
-        text << in.rdbuf();
+        std::string text;
+        if (std::string e = ReadInputFile(path_, kMaxContentFileBytes, text); !e.empty())
+            throw CatalogueError(e == "no such file" ? "cannot read the file" : e);
+        if (std::string e = JsonNestingProblem(text.data(), text.size()); !e.empty())
+            throw CatalogueError("not valid JSON: " + e);
         try {
-            return json::parse(text.str());
+            return json::parse(text);
         } catch (const json::parse_error& e) {
             throw CatalogueError(std::string("not valid JSON: ") + e.what());
         }

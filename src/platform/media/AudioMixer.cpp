@@ -203,6 +203,26 @@ bool AudioMixer::RenderVoice(Voice& v, float* out, int frames) {
     return true;
 }
 
+void AudioMixer::Skip(int64_t frames) {
+    if (frames <= 0) return;
+    std::erase_if(voices_, [&](Voice& v) {
+        if (v.stopping && v.fadeStep > 0 && static_cast<double>(v.fadeGain - kSilent) / v.fadeStep <= frames)
+            return true;
+        int64_t left = frames;
+        const int64_t waited = std::min(left, v.delayFrames);
+        v.delayFrames -= waited;
+        left -= waited;
+        if (v.stopping) v.fadeGain -= v.fadeStep * static_cast<float>(frames);
+        const AudioSamples& s = *v.s.samples;
+        const double total = static_cast<double>(s.frames);
+        v.position += static_cast<double>(left) * v.s.pitch * s.frequency / sampleRate_;
+        if (v.position < total) return false;
+        if (!v.s.loop) return true;
+        v.position = std::fmod(v.position, total);
+        return false;
+    });
+}
+
 void AudioMixer::Render(float* out, int frames) {
     std::fill(out, out + static_cast<size_t>(frames) * kChannels, 0.0f);
     if (frames <= 0) return;

@@ -73,6 +73,9 @@ public:
 
     // Mixes `frames` stereo frames into `out` (overwritten) and moves every voice on.
     void Render(float* out, int frames);
+    // Moves every voice on by `frames` output frames without mixing them: delays run down,
+    // fades and clips that end inside them end, loops wrap.
+    void Skip(int64_t frames);
 
 private:
     struct Voice {

@@ -20,6 +20,10 @@ namespace {
 
 // Frames mixed at a time; the mixer ramps volume changes across one block.
 constexpr int kBlockFrames = 1024;
+// The longest stretch of one frame that is mixed. A longer frame (a run with a step of hours, a
+// long stall) moves the voices on over the rest without mixing it: rendering it all would take
+// as long as the sound lasts and as much memory as it fills.
+constexpr double kMaxMixedStepSeconds = 10.0;
 
 // Rides on the transform a voice follows: in the original engine the sound was a child of that
 // object, so it stops the moment the object is deactivated or destroyed, not a frame later.
@@ -239,6 +243,18 @@ void AudioService::Advance() {
     const bool paused = this->paused();
     elapsed_ += dt;
     const int64_t target = std::llround(elapsed_ * output_->sampleRate());
+    const int64_t mixable = std::llround(kMaxMixedStepSeconds * output_->sampleRate());
+    if (target - rendered_ > mixable) {
+        const int64_t skipped = target - rendered_ - mixable;
+        if (!warnedLongStep_)
+            Log::Warning("audio: a frame of " + std::to_string(dt) + " s is longer than the " +
+                         std::to_string(static_cast<int>(kMaxMixedStepSeconds)) +
+                         " s the mixer renders at once; the sound before its last " +
+                         std::to_string(static_cast<int>(kMaxMixedStepSeconds)) + " s is skipped");
+        warnedLongStep_ = true;
+        if (!paused) mixer_->Skip(skipped);
+        rendered_ += skipped;
+    }
     while (rendered_ < target) {
         const int frames = static_cast<int>(std::min<int64_t>(kBlockFrames, target - rendered_));
         if (paused)

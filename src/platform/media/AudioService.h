@@ -89,6 +89,7 @@ private:
     double elapsed_ = 0.0;
     double lastEngineTime_ = -1.0;
     int64_t rendered_ = 0;
+    bool warnedLongStep_ = false;
     std::vector<float> block_;
     std::vector<std::pair<VoiceId, Ref<Transform>>> attached_;
     std::vector<Ref<AudioListener>> listeners_;

@@ -3,11 +3,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <opencv2/core/persistence.hpp>
+#include <opencv2/imgcodecs.hpp>
 #include <sstream>
 #include <stdexcept>
 
-#include <opencv2/core/persistence.hpp>
-#include <opencv2/imgcodecs.hpp>
+#include "platform/core/InputFile.h"
 
 namespace arbook {
 
@@ -23,6 +24,10 @@ constexpr uint32_t kMaxLevels = 16;
 constexpr uint32_t kMaxKeypoints = 1u << 20;
 constexpr uint32_t kMaxDescriptorBytes = 256;
 constexpr uint32_t kMaxReferenceImageBytes = 64u << 20;
+// Whole files: the target list is a few lines a target; the data file holds at most a few
+// thousand targets of features and images.
+constexpr uint64_t kMaxTargetListBytes = 16ull << 20;
+constexpr uint64_t kMaxDataFileBytes = 1ull << 30;
 
 [[noreturn]] void Fail(const std::string& file, const std::string& why) { throw std::runtime_error(file + ": " + why); }
 
@@ -76,12 +81,11 @@ private:
     size_t pos_ = 0;
 };
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) Fail(path, "cannot be read");
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
+std::string ReadFile(const std::string& path, uint64_t maxBytes) {
+    std::string bytes;
+    if (std::string e = ReadInputFile(path, maxBytes, bytes); !e.empty())
+        Fail(path, e == "no such file" ? "cannot be read" : e);
+    return bytes;
 }
 
 void WriteAtomically(const fs::path& target, const std::string& bytes) {
@@ -152,11 +156,12 @@ uint64_t TrackerDataSet::Checksum(const std::string& bytes) {
 }
 
 TrackerDataSet::TargetList TrackerDataSet::ReadTargetList(const std::string& xmlPath) {
-    std::error_code ec;
-    if (!fs::is_regular_file(xmlPath, ec)) Fail(xmlPath, "cannot be read");
+    const std::string xmlText = ReadFile(xmlPath, kMaxTargetListBytes);
     cv::FileStorage storage;
     try {
-        if (!storage.open(xmlPath, cv::FileStorage::READ | cv::FileStorage::FORMAT_XML)) Fail(xmlPath, "cannot be read");
+        if (!storage.open(xmlText,
+                          cv::FileStorage::READ | cv::FileStorage::MEMORY | cv::FileStorage::FORMAT_XML))
+            Fail(xmlPath, "not a tracker data set (malformed XML)");
     } catch (const cv::Exception&) {
         Fail(xmlPath, "not a tracker data set (malformed XML)");
     }
@@ -172,6 +177,10 @@ TrackerDataSet::TargetList TrackerDataSet::ReadTargetList(const std::string& xml
         Fail(xmlPath, "version " + std::to_string(int(versionNode)) + " is not supported (expected " + std::to_string(kVersion) + ")");
     TargetList list;
     list.dataFile = text("dataFile");
+    // The data file lies beside its list: a path would let the list read any file on the device.
+    if (list.dataFile.empty() || list.dataFile.find('/') != std::string::npos || list.dataFile == "." ||
+        list.dataFile == "..")
+        Fail(xmlPath, "<dataFile> must name a file in the same folder, not a path ('" + list.dataFile + "')");
     std::string sum = text("dataChecksum");
     try {
         size_t used = 0;
@@ -206,7 +215,7 @@ TrackerDataSet TrackerDataSet::Load(const std::string& path) {
     TargetList list = ReadTargetList(xml.string());
     fs::path datPath = xml.parent_path() / list.dataFile;
     std::string dat = datPath.string();
-    std::string bytes = ReadFile(dat);
+    std::string bytes = ReadFile(dat, kMaxDataFileBytes);
 
     Reader header(bytes, dat);
     char magic[8];

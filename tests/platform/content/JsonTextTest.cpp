@@ -157,6 +157,8 @@ TEST(JsonTextTest, ContentFilesReadAsNlohmannReadsThem) {
         } catch (const json::exception& e) {
             error = ContentError("data/case.json", "", std::string("invalid JSON: ") + e.what()).what();
         }
+        if (!JsonNestingProblem(c.text.data(), c.text.size()).empty())  // content files stop at the limit
+            error = "data/case.json: invalid JSON: nesting deeper than 1024 levels";
         try {
             json read = ReadJsonFile(full, "data/case.json");
             EXPECT_TRUE(error.empty()) << "accepted a text nlohmann rejects";

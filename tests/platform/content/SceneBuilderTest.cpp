@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+
 #include "ContentFixtures.h"
 #include "platform/content/Book.h"
 #include "platform/content/SceneManager.h"
@@ -230,6 +233,75 @@ INSTANTIATE_TEST_SUITE_P(
             nullptr,
             "templates/Loop2.template.json: $.root.template: cycle in templates: "
             "templates/Loop.template.json -> templates/Loop2.template.json -> templates/Loop.template.json"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Content that would run for ever, grow without end or overflow the stack stops at a limit
+// with one error naming the file, and leaves the open scene as it was.
+struct RunawayScene {
+    const char* name;
+    std::function<void(TempBook&)> write;
+    const char* messageStart;
+    const char* messageEnd;
+};
+
+json Nested(int depth) {
+    json node = Obj("Leaf");
+    for (int i = 0; i < depth; ++i) node = Obj("Level", json::array(), json::array({node}));
+    return node;
+}
+
+void PrintTo(const RunawayScene& c, std::ostream* os) { *os << c.name; }
+
+class SceneLimits : public SceneContent, public ::testing::WithParamInterface<RunawayScene> {};
+
+TEST_P(SceneLimits, StopAtTheLimitWithOneErrorNamingTheFile) {
+    const auto& c = GetParam();
+    book.WriteProject({"Main", "Other"});
+    book.WriteScene("Other", json::array({Obj("Keeper")}));
+    c.write(book);
+    SceneManager::OpenBook(Book::Open(book.root()));
+    ASSERT_TRUE(SceneManager::LoadScene("Other"));
+    LogCapture log;
+    EXPECT_FALSE(SceneManager::LoadScene("Main"));
+    auto errors = log.Messages(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].starts_with(c.messageStart)) << errors[0].substr(0, 200);
+    EXPECT_TRUE(errors[0].ends_with(c.messageEnd)) << errors[0].substr(0, 200);
+    EXPECT_EQ(SceneManager::GetActiveScene()->name(), "Other");
+    EXPECT_NE(Find("Keeper"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SceneLimits,
+    ::testing::Values(
+        RunawayScene{"HierarchyDeeperThanTheBuilderNests",
+                     [](TempBook& b) { b.WriteScene("Main", json::array({Nested(300)})); },
+                     "scenes/Main.scene.json: $.objects[0].children[0].children[0]",
+                     ": objects nest deeper than 256 levels (templates included)"},
+        RunawayScene{"NestingDeeperThanTheJsonReaderTakes",
+                     [](TempBook& b) {
+                         std::string text = "{\"objects\": [";
+                         for (int i = 0; i < 12000; ++i) text += "{\"children\": [";
+                         for (int i = 0; i < 12000; ++i) text += "]}";
+                         std::ofstream(b.root() + "/scenes/Main.scene.json") << text << "]}";
+                     },
+                     "scenes/Main.scene.json: invalid JSON: nesting deeper than 1024 levels",
+                     "nesting deeper than 1024 levels"},
+        RunawayScene{"TemplatesIncludingEachOtherManyTimesOver",
+                     [](TempBook& b) {
+                         // Each level holds ten instances of the next: a million objects from
+                         // a few hundred bytes.
+                         for (int level = 0; level < 6; ++level) {
+                             json children = json::array();
+                             for (int i = 0; level < 5 && i < 10; ++i)
+                                 children.push_back({{"template", "templates/L" + std::to_string(level + 1) +
+                                                                      ".template.json"}});
+                             b.WriteJson("templates/L" + std::to_string(level) + ".template.json",
+                                         {{"root", Obj("L", json::array(), children)}});
+                         }
+                         b.WriteScene("Main", json::array({{{"template", "templates/L0.template.json"}}}));
+                     },
+                     "templates/L", ": more than 100000 objects in one build (templates included)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadProject {

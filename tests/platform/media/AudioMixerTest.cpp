@@ -73,6 +73,59 @@ TEST(AudioMixer, LoopingVoiceWrapsUntilStopped) {
     EXPECT_FALSE(m.IsSounding(v));
 }
 
+// A ramp of samples, so that a voice's position shows in what it plays next.
+std::shared_ptr<const AudioSamples> Ramp(int64_t frames) {
+    auto s = std::make_shared<AudioSamples>();
+    for (int64_t i = 0; i < frames; ++i)
+        s->data.push_back(static_cast<float>(i) / static_cast<float>(frames));
+    s->frames = frames;
+    s->frequency = kRate;
+    return s;
+}
+
+struct SkipCase {
+    const char* name;
+    VoiceSettings voice;
+    float fadeOut;  // < 0: not stopped
+    int64_t skipped;
+};
+
+void PrintTo(const SkipCase& c, std::ostream* os) { *os << c.name; }
+
+class MixerSkip : public ::testing::TestWithParam<SkipCase> {};
+
+// Skipping a stretch leaves every voice where mixing it would have: the next block sounds the
+// same, and a voice that would have ended is gone.
+TEST_P(MixerSkip, LeavesVoicesWhereMixingTheStretchWould) {
+    const auto& c = GetParam();
+    AudioMixer mixed(kRate), skipped(kRate);
+    VoiceId a = mixed.Play(c.voice), b = skipped.Play(c.voice);
+    if (c.fadeOut >= 0) {
+        RenderLeft(mixed, 10);
+        RenderLeft(skipped, 10);
+        mixed.Stop(a, c.fadeOut);
+        skipped.Stop(b, c.fadeOut);
+    }
+    RenderLeft(mixed, static_cast<int>(c.skipped));
+    skipped.Skip(c.skipped);
+    EXPECT_EQ(mixed.IsSounding(a), skipped.IsSounding(b));
+    EXPECT_NEAR(mixed.time(a), skipped.time(b), 1e-6);
+    auto expected = RenderLeft(mixed, 300), got = RenderLeft(skipped, 300);
+    for (size_t i = 0; i < expected.size(); ++i) ASSERT_NEAR(got[i], expected[i], 0.02f) << "frame " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, MixerSkip,
+    ::testing::Values(SkipCase{"Playing", {.samples = Ramp(1000)}, -1, 400},
+                      SkipCase{"PastItsEnd", {.samples = Ramp(1000)}, -1, 1200},
+                      SkipCase{"Looping", {.samples = Ramp(1000), .loop = true}, -1, 2500},
+                      SkipCase{"FasterPitch", {.samples = Ramp(1000), .pitch = 2.0f}, -1, 300},
+                      SkipCase{"DelayRunsDown", {.samples = Ramp(1000), .delaySeconds = 0.3}, -1, 200},
+                      SkipCase{"DelayAndPlay", {.samples = Ramp(1000), .delaySeconds = 0.3}, -1, 500},
+                      SkipCase{"FadeEnds", {.samples = Ramp(1000), .loop = true}, 0.1f, 150},
+                      SkipCase{"FadeGoesOn", {.samples = Ramp(1000), .loop = true}, 0.5f, 100}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(AudioMixer, StopAtOnceRampsOverFiveMillisecondsSoItDoesNotClick) {
     AudioMixer m(48000);
     VoiceId v = m.Play({.samples = Constant(48000, 1.0f, 48000), .loop = true});

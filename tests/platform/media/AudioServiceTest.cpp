@@ -33,6 +33,27 @@ TEST(AudioService, TenMinutesAtSixtyFramesASecondAreExactlyTenMinutesOfSound) {
     EXPECT_EQ(out.framesWritten(), 600 * 48000);
 }
 
+// A frame of hours (a huge --dt) would take as long as the sound to mix and fill the memory:
+// only its last ten seconds are mixed, the voices move on over the rest, and a warning says so.
+TEST(AudioService, AFrameLongerThanTenSecondsMixesOnlyItsLastTenSeconds) {
+    Engine engine;
+    engine.CreateScene("Main");
+    SceneObject::Create("Library")->AddComponent<AudioManager>();
+    OfflineAudioOutput& out = engine.Service<AudioService>().UseOfflineOutput(48000);
+    auto catalogue = std::make_unique<AudioCatalogue>();
+    catalogue->Add(MakeItem("Pop", ConstantClip(0.5, 0.5f)));
+    engine.Service<AudioService>().SetCatalogue(std::move(catalogue));
+    AudioManager::Play("Pop");
+    LogCapture log;
+    engine.Step(100000.0);
+    engine.Step(100000.0);
+    EXPECT_EQ(out.framesWritten(), 2 * 10 * 48000);
+    EXPECT_FALSE(engine.Service<AudioService>().IsPlaying("Pop"));
+    EXPECT_EQ(log.Messages(LogLevel::Warning).size(), 1u);
+    engine.Step(1.0 / 60);
+    EXPECT_EQ(out.framesWritten(), 2 * 10 * 48000 + 800);
+}
+
 TEST(AudioService, AudioOutFileHoldsTheWholeMixWhenTheEngineEnds) {
     arbook::testing::ScratchDir dir;
     const std::string wav = dir.File("mix.wav");

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/tracker/TrackerDataSet.h"
+#include "support/ScratchDir.h"
 
 using namespace arbook;
 namespace fs = std::filesystem;
@@ -41,3 +45,52 @@ TEST(TrackerDataSet, SavedPairLoadsBackFromEitherFile) {
     EXPECT_FALSE(fs::exists(dir / "Book.dat.tmp"));
     fs::remove_all(dir);
 }
+
+namespace {
+
+struct BadDataFile {
+    const char* name;
+    const char* dataFile;  // what the list names instead of Book.dat
+    const char* problem;
+};
+
+void PrintTo(const BadDataFile& c, std::ostream* os) { *os << c.name; }
+
+class TrackerDataFiles : public ::testing::TestWithParam<BadDataFile> {};
+
+// A list that names a device, a pipe or a file elsewhere fails at once with one error instead of
+// reading without end, blocking, or reading what is not its own.
+TEST_P(TrackerDataFiles, OnlyARegularFileBesideTheListIsRead) {
+    arbook::testing::ScratchDir dir;
+    TrackerDataSet set;
+    set.set_name("Book");
+    TrackerDataSet::Target t;
+    t.info = {"Page", "1", 0.2f, 0.3f};
+    t.referenceWidth = t.referenceHeight = 8;
+    set.targets().push_back(t);
+    set.Save(dir.path());
+    ::mkfifo(dir.File("pipe").c_str(), 0600);
+    std::ifstream in(dir.File("Book.xml"));
+    std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto at = xml.find("Book.dat");
+    ASSERT_NE(at, std::string::npos);
+    dir.Write("Book.xml", xml.replace(at, 8, GetParam().dataFile));
+    try {
+        TrackerDataSet::Load(dir.File("Book.xml"));
+        ADD_FAILURE() << "loaded";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), dir.File("") + GetParam().problem);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, TrackerDataFiles,
+    ::testing::Values(
+        BadDataFile{"EndlessDevice", "/dev/zero",
+                    "Book.xml: <dataFile> must name a file in the same folder, not a path ('/dev/zero')"},
+        BadDataFile{"FileElsewhere", "../Book.dat",
+                    "Book.xml: <dataFile> must name a file in the same folder, not a path ('../Book.dat')"},
+        BadDataFile{"Fifo", "pipe", "pipe: not a regular file"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
 
-#include <nlohmann/json.hpp>
+#include "platform/core/InputFile.h"
 
 namespace arbook {
 
@@ -115,11 +116,10 @@ private:
 }  // namespace
 
 ReplayScript ReplayScript::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(path + ": cannot be read");
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return Parse(buffer.str(), path);
+    std::string text;
+    if (std::string e = ReadInputFile(path, kMaxContentFileBytes, text); !e.empty())
+        throw std::runtime_error(path + ": " + (e == "no such file" ? "cannot be read" : e));
+    return Parse(text, path);
 }
 
 ReplayScript ReplayScript::Parse(const std::string& text, const std::string& fileName) {
