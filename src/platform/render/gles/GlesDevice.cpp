@@ -17,6 +17,7 @@
 #include "platform/render/TextMesh.h"
 #include "platform/render/gles/GlesError.h"
 #include "platform/render/gles/GlesFont.h"
+#include "platform/render/gles/GlesFontLibrary.h"
 #include "platform/render/gles/GlesProgram.h"
 #include "platform/render/gles/GlesShaderSource.h"
 #include "platform/render/gles/SdlWindowPlatform.h"
@@ -70,6 +71,7 @@ struct GlesDevice::TextGeometry {
     Ref<TextMesh> owner;
     std::string key;
     GLuint vao = 0, vbo = 0, ibo = 0;
+    GLuint atlas = 0;  // the font's glyph texture, owned by the device
     int indexCount = 0;
     void Free() {
         if (vao) glDeleteVertexArrays(1, &vao);
@@ -95,7 +97,7 @@ GlesDevice::~GlesDevice() {
     resources_.clear();
     for (auto& [k, t] : texts_) t->Free();
     texts_.clear();
-    if (fontTexture_) glDeleteTextures(1, &fontTexture_);
+    for (auto& [f, t] : fontTextures_) glDeleteTextures(1, &t);
     programs_.clear();
     for (auto& [k, t] : defaults_) glDeleteTextures(1, &t);
     for (auto& [k, s] : samplers_) glDeleteSamplers(1, &s);
@@ -188,23 +190,19 @@ void GlesDevice::UploadGeometry(GLuint& vao, GLuint& vbo, GLuint& ibo, const std
 }
 
 GlesDevice::TextGeometry* GlesDevice::Text(const TextMesh& text) {
-    if (!fontTried_) {
-        fontTried_ = true;
-        try {
-            font_ = std::make_unique<GlesFont>();
-            glGenTextures(1, &fontTexture_);
-            glBindTexture(GL_TEXTURE_2D, fontTexture_);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GlesFont::AtlasSize, GlesFont::AtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         font_->atlasRgba().data());
-            glGenerateMipmap(GL_TEXTURE_2D);
-            glBindTexture(GL_TEXTURE_2D, 0);
-        } catch (const GlesError& e) {
-            Log::Error(std::string(e.what()) + "; 3D text is drawn as boxes");
-        }
+    const GlesFont* font = GlesFontLibrary::Get(text.font);
+    if (!font) return nullptr;
+    GLuint& atlas = fontTextures_[font];
+    if (!atlas) {
+        glGenTextures(1, &atlas);
+        glBindTexture(GL_TEXTURE_2D, atlas);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GlesFont::AtlasSize, GlesFont::AtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     font->atlasRgba().data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, 0);
     }
-    if (!font_) return nullptr;
     const Color c = text.color();
-    const std::string key = text.text() + '\0' + std::to_string(text.lineHeight()) + ' ' + std::to_string(text.lineSpacing()) +
+    const std::string key = text.font + '\0' + text.text() + '\0' + std::to_string(text.lineHeight()) + ' ' + std::to_string(text.lineSpacing()) +
                             ' ' + std::to_string(int(text.anchor())) + ' ' + std::to_string(int(text.alignment())) + ' ' +
                             std::to_string(c.x) + ' ' + std::to_string(c.y) + ' ' + std::to_string(c.z) + ' ' +
                             std::to_string(c.w);
@@ -215,11 +213,12 @@ GlesDevice::TextGeometry* GlesDevice::Text(const TextMesh& text) {
         slot->owner = const_cast<TextMesh*>(&text);
     }
     if (slot->key != key) {
-        const auto layout = font_->LayOut(text.text(), text.lineHeight(), text.lineSpacing(), text.anchor(),
+        const auto layout = font->LayOut(text.text(), text.lineHeight(), text.lineSpacing(), text.anchor(),
                                           text.alignment(), c);
         UploadGeometry(slot->vao, slot->vbo, slot->ibo, layout.positions, {}, layout.colors, layout.uvs, {},
                        layout.indices);
         slot->key = key;
+        slot->atlas = atlas;
         slot->indexCount = static_cast<int>(layout.indices.size());
     }
     return slot.get();
@@ -502,7 +501,7 @@ void GlesDevice::Draw(const DrawItem& item, const Mat4& viewProjection) {
             glUniform3f(u.location, ambient_.x, ambient_.y, ambient_.z);
         } else if (u.type == GL_SAMPLER_2D && glyphs && n == "_MainTex") {
             glActiveTexture(GL_TEXTURE0 + u.textureUnit);
-            glBindTexture(GL_TEXTURE_2D, fontTexture_);
+            glBindTexture(GL_TEXTURE_2D, glyphs->atlas);
             glBindSampler(u.textureUnit, SamplerFor(static_cast<int>(TextureWrapMode::Clamp), static_cast<int>(FilterMode::Trilinear), true));
         } else if (u.type == GL_SAMPLER_2D) {
             const Texture* t = mat.GetTexture(n);

@@ -80,9 +80,7 @@ private:
     std::unordered_map<std::string, uint32_t> defaults_;
     std::unordered_set<std::string> fallbackWarned_;
     std::unordered_map<int, uint32_t> samplers_;
-    std::unique_ptr<GlesFont> font_;
-    bool fontTried_ = false;
-    uint32_t fontTexture_ = 0;
+    std::unordered_map<const GlesFont*, uint32_t> fontTextures_;  // glyph atlases by font
     std::unordered_map<const void*, std::unique_ptr<TextGeometry>> texts_;
     GpuHandle next_ = 1;
     int uploads_[3] = {0, 0, 0};

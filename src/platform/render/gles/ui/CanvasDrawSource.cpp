@@ -11,8 +11,8 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/TextMesh.h"
-#include "platform/render/gles/GlesError.h"
 #include "platform/render/gles/GlesFont.h"
+#include "platform/render/gles/GlesFontLibrary.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
@@ -22,21 +22,21 @@ namespace arbook {
 
 namespace {
 
-// The font UI texts are measured with for wrapping; the device draws them with the same one.
-const GlesFont* MeasuringFont() {
-    static std::unique_ptr<GlesFont> font = []() -> std::unique_ptr<GlesFont> {
-        try {
-            return std::make_unique<GlesFont>();
-        } catch (const GlesError&) {
-            return nullptr;  // the device reports the missing font when it draws
-        }
-    }();
-    return font.get();
+// The font name the device draws a UI text with: its family, and ":bold" or ":italic".
+std::string FontName(const Text& t) {
+    switch (t.fontStyle) {
+        case FontStyle::Bold: return t.font + ":bold";
+        case FontStyle::Italic: return t.font + ":italic";
+        case FontStyle::BoldAndItalic: return t.font + ":bold";
+        case FontStyle::Normal: break;
+    }
+    return t.font;
 }
 
 // What of `text` fits the element's box: wrapped to its width, cut to its height.
 std::string FitToBox(const Text& t, const Rect& box) {
-    const GlesFont* font = MeasuringFont();
+    // Measured with the font the device draws it with.
+    const GlesFont* font = GlesFontLibrary::Get(FontName(t));
     std::string s = t.text();
     const float lineHeight = float(std::max(t.fontSize, 1));
     if (font && t.horizontalOverflow == HorizontalWrapMode::Wrap && box.width > 0) s = font->Wrap(s, lineHeight, box.width);
@@ -114,6 +114,7 @@ CanvasDrawSource::Element* CanvasDrawSource::Prepare(Graphic& g) {
         if (!e.text) e.text = std::make_unique<TextMesh>();
         // Canvas units are pixels of the reference size: a line is fontSize units tall.
         e.text->set_fontSize(std::max(t->fontSize, 1));
+        e.text->font = FontName(*t);
         e.text->set_characterSize(10.0f);
         const Rect box = g.rectTransform() ? g.rectTransform()->rect() : Rect{};
         e.text->set_text(FitToBox(*t, box));
