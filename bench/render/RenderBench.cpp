@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/content/import/GltfImporter.h"
-#include "platform/content/import/ModelAsset.h"
+#include "platform/render/ModelAsset.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Screen.h"

@@ -1,4 +1,4 @@
-#include "platform/content/import/ModelAsset.h"
+#include "platform/render/ModelAsset.h"
 
 #include <gtest/gtest.h>
 
