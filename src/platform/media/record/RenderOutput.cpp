@@ -7,7 +7,7 @@
 #include "platform/render/Graphics.h"
 #include "platform/render/gles/GlesDevice.h"
 #include "platform/render/gles/GlesError.h"
-#include "platform/render/gles/ui/CanvasDrawSource.h"
+#include "platform/ui/draw/CanvasDrawSource.h"
 #include "platform/render/null/NullRenderDevice.h"
 
 namespace arbook {

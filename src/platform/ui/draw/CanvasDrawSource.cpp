@@ -1,4 +1,4 @@
-#include "platform/render/gles/ui/CanvasDrawSource.h"
+#include "platform/ui/draw/CanvasDrawSource.h"
 
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
