@@ -1,6 +1,7 @@
 #include "platform/cloud/DocumentReference.h"
 
 #include "platform/cloud/Firestore.h"
+#include "platform/core/Log.h"
 
 namespace arbook {
 
@@ -11,7 +12,13 @@ Future<DocumentSnapshot> DocumentReference::GetSnapshotAsync() const {
 
 Future<void> DocumentReference::SetAsync(const MapFieldValue& fields, SetOptions options) const {
     if (!firestore_) return {};
-    return firestore_->SetDocument(*this, fields, options);
+    Future<void> write = firestore_->SetDocument(*this, fields, options);
+    // A write that did not reach the database is an error of the run, whatever its caller does
+    // with the outcome: records it meant to keep are lost.
+    write.ContinueWithOnMainThread([path = collectionId() + "/" + id()](const Future<void>& f) {
+        if (f.isFailed()) Log::Error("Cloud write of " + path + " failed: " + f.error());
+    });
+    return write;
 }
 
 }  // namespace arbook

@@ -1,10 +1,12 @@
-#include "platform/cloud/CloudApp.h"
-
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "CloudTestSupport.h"
+#include "platform/cloud/CloudApp.h"
+#include "platform/cloud/CollectionReference.h"
+#include "platform/cloud/Firestore.h"
 #include "platform/core/Log.h"
 
 namespace arbook {
@@ -61,6 +63,29 @@ TEST_F(CloudAppTest, AStoreThatCannotBeOpenedGivesNoInstanceAndOneErrorNamingIt)
     EXPECT_EQ(CloudApp::Create(AppOptions{}, "Secondary"), nullptr);
     EXPECT_EQ(log.Messages(LogLevel::Error),
               std::vector<std::string>{"Cloud app \"Secondary\" could not start: Cloud store " + path + ": file is not a database"});
+}
+
+// Progress written after the store was deleted would be lost while the run reported no error.
+TEST_F(CloudAppTest, AWriteThatDoesNotReachTheStoreIsLoggedAsAnError) {
+    Engine engine;
+    const std::string path = dir / "store.sqlite3";
+    Use("local:" + path);
+    auto app = CloudApp::Create(AppOptions{}, "Secondary");
+    ASSERT_NE(app, nullptr);
+    std::filesystem::remove(path);
+    LogCapture log;
+    auto write = app->firestore()
+                     ->Collection("AppExpProgress")
+                     .Document("p1")
+                     .SetAsync({{"Experiments", FieldValue::String("{}")}}, SetOptions::MergeAll());
+    testing::Settle(engine, write);
+    engine.Step(1.0 / 60);
+    EXPECT_TRUE(write.isFailed());
+    EXPECT_EQ(log.Messages(LogLevel::Error),
+              std::vector<std::string>{
+                  "Cloud write of AppExpProgress/p1 failed: Cloud store " + path +
+                  ": the file was deleted or replaced while the program ran; the write did not "
+                  "reach the store"});
 }
 
 TEST_F(CloudAppTest, TheRestBackendWarnsOfMissingSettings) {

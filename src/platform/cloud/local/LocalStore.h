@@ -15,6 +15,7 @@
 #include "platform/cloud/Query.h"
 
 struct sqlite3;
+struct stat;
 struct sqlite3_stmt;
 
 namespace arbook {
@@ -37,7 +38,9 @@ public:
     static constexpr int kMaxFailedAttempts = 5;
     static constexpr int64_t kLockoutSeconds = 300;
 
-    // Opens or creates the store. Throws CloudError naming the file when it is not a store.
+    // Opens or creates the store. Throws CloudError naming the file when it is not a store or is
+    // damaged (checked whole when opened), and then leaves the file exactly as it was. A new
+    // store, its journal files and a folder made for it are owner-only.
     explicit LocalStore(std::string path);
     ~LocalStore();
     LocalStore(const LocalStore&) = delete;
@@ -78,12 +81,21 @@ private:
     [[noreturn]] void Fail(const std::string& what);
     MapFieldValue DecodeStored(const std::string& collection, const std::string& id, const std::string& text);
     std::optional<LocalAccount> ReadAccount(sqlite3_stmt* st);
+    void CheckFile(const struct stat& st);
+    void CreateNew();
+    void CheckIntegrity();
+    void Open();
+    void Upgrade(int version);
+    // Every write first makes sure the file is still the one opened.
+    void CheckStillThere();
 
     std::string path_;
     sqlite3* db_ = nullptr;
     std::recursive_mutex mutex_;
     std::vector<std::pair<std::string, sqlite3_stmt*>> statements_;
     int64_t (*now_)() = nullptr;
+    uint64_t device_ = 0;
+    uint64_t inode_ = 0;
 };
 
 }  // namespace arbook

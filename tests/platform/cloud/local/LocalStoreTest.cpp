@@ -1,18 +1,20 @@
-#include "platform/cloud/local/LocalStore.h"
-
 #include <gtest/gtest.h>
-#include <sqlite3.h>
-
 #include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
-#include "platform/cloud/CloudTestSupport.h"
 #include "platform/cloud/CloudError.h"
+#include "platform/cloud/CloudTestSupport.h"
+#include "platform/cloud/local/LocalStore.h"
 
 namespace arbook {
 namespace {
@@ -123,19 +125,201 @@ TEST(LocalStore, DataSurvivesReopeningAndIsVisibleToASecondConnection) {
     EXPECT_EQ(first.GetDocument("ChildInfo", "kid1")->at("ParentId"), V::String("u1"));
 }
 
-TEST(LocalStore, AFileThatIsNotAStoreIsRejectedNamingIt) {
+std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// A store with a parent and a child, closed (its journal folded back into the file).
+std::string StoreWithAChild(const ScratchDir& dir, std::string* uid = nullptr) {
+    std::string path = dir / "store.sqlite3";
+    LocalStore store(path);
+    std::string id = store.AddAccount("p@example.com", "correct horse");
+    store.SetDocument("ChildInfo", "kid1", {{"ParentId", V::String(id)}, {"ChildNick", V::String("Annabel")}},
+                      true);
+    if (uid) *uid = id;
+    return path;
+}
+
+// Changes the first `from` in the file's bytes to `to` (of the same length), as a bad sector or
+// a stray write would.
+void Corrupt(const std::string& path, const std::string& from, const std::string& to) {
+    std::string bytes = Bytes(path);
+    auto at = bytes.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    bytes.replace(at, from.size(), to);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+struct Unusable {
+    const char* name;
+    std::function<std::string(const ScratchDir&)> make;  // the store's path
+    const char* problem;                                 // after "Cloud store PATH"
+};
+
+void PrintTo(const Unusable& c, std::ostream* os) { *os << c.name; }
+
+const char* const kLeftAlone =
+    "); it was left as it is: restore it from a copy, or move it away to start a new one";
+
+class LocalStoreRefuses : public ::testing::TestWithParam<Unusable> {};
+
+// A file that is not a store or a damaged store is refused with one error naming it, and is
+// never written over: the store would otherwise answer with what is not there ("no children",
+// another user, "0 steps") or replace the damaged file by an empty one.
+TEST_P(LocalStoreRefuses, WhatIsNotAWholeStoreAndLeavesItAsItWas) {
     ScratchDir dir;
-    std::string path = dir / "notes.txt";
-    std::ofstream(path) << "this is not a database, just some text that is long enough to have a header";
+    const std::string path = GetParam().make(dir);
+    const std::string before = Bytes(path);
     try {
         LocalStore store(path);
-        ADD_FAILURE() << "opened a text file";
+        ADD_FAILURE() << "opened";
     } catch (const CloudError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cloud store " + path + ": file is not a database");
+        std::string problem = GetParam().problem;
+        EXPECT_EQ(std::string(e.what()),
+                  "Cloud store " + path +
+                      (problem.starts_with("is damaged") ? " " + problem + kLeftAlone : ": " + problem));
     }
-    std::ifstream in(path);
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(text.rfind("this is not a database", 0), 0u) << "the file was changed";
+    EXPECT_EQ(Bytes(path), before) << "the file was changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LocalStoreRefuses,
+    ::testing::Values(
+        Unusable{"Text",
+                 [](const ScratchDir& d) {
+                     return d.Write(
+                         "notes.txt",
+                         "this is not a database, just some text that is long enough to have a header");
+                 },
+                 "file is not a database"},
+        Unusable{"Empty", [](const ScratchDir& d) { return d.Write("store.sqlite3", ""); },
+                 "file is not a database"},
+        Unusable{"OneByte", [](const ScratchDir& d) { return d.Write("store.sqlite3", "S"); },
+                 "file is not a database"},
+        Unusable{"Truncated",
+                 [](const ScratchDir& d) {
+                     std::string path = StoreWithAChild(d);
+                     std::filesystem::resize_file(path, 4096 + 100);
+                     return path;
+                 },
+                 "is damaged (database disk image is malformed"},
+        Unusable{"AnotherDatabase",
+                 [](const ScratchDir& d) {
+                     std::string path = d / "other.db";
+                     RawSql(path, "CREATE TABLE notes(text TEXT); INSERT INTO notes VALUES('x');");
+                     return path;
+                 },
+                 "file is an SQLite database but not a store; it was left as it is"},
+        Unusable{"ChangedValue",
+                 [](const ScratchDir& d) {
+                     std::string path = StoreWithAChild(d);
+                     Corrupt(path, "Annabel", "Annabey");
+                     return path;
+                 },
+                 "is damaged (the document ChildInfo/kid1 does not match its checksum"},
+        Unusable{"ChangedUserId",
+                 [](const ScratchDir& d) {
+                     std::string uid;
+                     std::string path = StoreWithAChild(d, &uid);
+                     Corrupt(path, uid, std::string(uid.size(), 'Z'));
+                     return path;
+                 },
+                 "is damaged (row 1 missing from index sqlite_autoindex_accounts_1"},
+        Unusable{"IndexWithoutItsDocuments",
+                 [](const ScratchDir& d) {
+                     std::string path = StoreWithAChild(d);
+                     RawSql(path, "DELETE FROM document_fields WHERE field = 'ParentId'");
+                     return path;
+                 },
+                 "is damaged (the field index does not match the documents"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LocalStore, TheStoreItsJournalFilesAndTheFolderMadeForItAreOwnerOnly) {
+    ScratchDir dir;
+    const std::string path = dir / "family/store.sqlite3";
+    LocalStore store(path);
+    store.SetDocument("ChildInfo", "kid1", {{"ChildNick", V::String("Ann")}}, true);
+    auto mode = [](const std::string& p) {
+        struct stat st {};
+        EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+        return st.st_mode & 0777;
+    };
+    EXPECT_EQ(mode(dir / "family"), 0700u);
+    for (const char* suffix : {"", "-wal", "-shm"}) EXPECT_EQ(mode(path + suffix), 0600u) << suffix;
+    // One made elsewhere, readable by all, is made owner-only when opened.
+    const std::string other = dir / "other.sqlite3";
+    { LocalStore make(other); }
+    ::chmod(other.c_str(), 0644);
+    LocalStore reopened(other);
+    EXPECT_EQ(mode(other), 0600u);
+}
+
+TEST(LocalStore, AWriteToAStoreDeletedWhileOpenFailsInsteadOfVanishing) {
+    ScratchDir dir;
+    const std::string path = dir / "store.sqlite3";
+    LocalStore store(path);
+    store.SetDocument("Apps", "a1", {{"Book", V::String("owned")}}, true);
+    std::filesystem::remove(path);
+    const std::string error =
+        "Cloud store " + path +
+        ": the file was deleted or replaced while the program ran; the write did not reach the store";
+    for (auto write : std::vector<std::function<void()>>{
+             [&] {
+                 store.SetDocument("Apps", "a2", {{"Book", V::String("owned")}}, true);
+             },
+             [&] { store.AddAccount("p@example.com", "correct horse"); }}) {
+        try {
+            write();
+            ADD_FAILURE() << "a write reported success";
+        } catch (const CloudError& e) {
+            EXPECT_EQ(std::string(e.what()), error);
+        }
+    }
+}
+
+// Each attempt is counted in the same transaction as the lockout check, before the slow hash:
+// processes that sign in at once cannot all pass a check made before any of them counted.
+TEST(LocalStore, ConcurrentWrongPasswordsCannotRacePastTheLockout) {
+    ScratchDir dir;
+    const std::string path = dir / "store.sqlite3";
+    {
+        LocalStore store(path);
+        store.AddAccount("p@example.com", "correct horse");
+        for (int i = 0; i < LocalStore::kMaxFailedAttempts - 1; ++i)
+            store.SignIn("p@example.com", "nope nope");
+    }
+    constexpr int kProcesses = 4;
+    std::vector<std::unique_ptr<LocalStore>> stores;
+    for (int i = 0; i < kProcesses; ++i) stores.push_back(std::make_unique<LocalStore>(path));
+    std::vector<AuthErrorCode> outcomes(kProcesses);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kProcesses; ++i)
+        threads.emplace_back(
+            [&, i] { outcomes[i] = stores[i]->SignIn("p@example.com", "guess " + std::to_string(i)).error; });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), AuthErrorCode::WrongPassword), 1);
+    EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), AuthErrorCode::TooManyRequests), kProcesses - 1);
+    EXPECT_EQ(stores[0]->FindAccount("p@example.com")->failedAttempts, LocalStore::kMaxFailedAttempts);
+}
+
+TEST(LocalStore, AStoreOfTheFirstFormatIsCheckedAndKeepsItsData) {
+    ScratchDir dir;
+    const std::string path = dir / "store.sqlite3";
+    {
+        LocalStore store(path);
+        store.SetDocument("ChildInfo", "kid1", {{"ChildNick", V::String("Ann")}}, true);
+    }
+    // The first format is this one without the checksums.
+    RawSql(path,
+           "ALTER TABLE accounts DROP COLUMN checksum; ALTER TABLE documents DROP COLUMN checksum; "
+           "PRAGMA user_version=1;");
+    {
+        LocalStore store(path);
+        EXPECT_EQ(store.GetDocument("ChildInfo", "kid1")->at("ChildNick"), V::String("Ann"));
+    }
+    Corrupt(path, "\"Ann\"", "\"Bob\"");
+    EXPECT_THROW(LocalStore{path}, CloudError) << "the checksums were added when it was opened";
 }
 
 TEST(LocalStore, AnUnreadableStoredDocumentFailsNamingItAndIsNotOverwrittenByAMerge) {
