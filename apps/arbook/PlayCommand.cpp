@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Commands.h"
+#include "InputScript.h"
 #include "platform/content/Book.h"
 #include "platform/content/ContentError.h"
 #include "platform/content/SceneManager.h"
@@ -49,20 +50,6 @@ using nlohmann::json;
 namespace arbook::cli {
 
 namespace {
-
-// One frame's entry of the --input script. Touches last for that frame only; the gyroscope keeps
-// its last attitude; focus and pause are events raised before the frame.
-struct FrameInput {
-    std::vector<Touch> touches;
-    bool hasGyro = false;
-    Quaternion gyro{1, 0, 0, 0};
-    int focus = -1;  // -1: no change
-    int pause = -1;
-    // UI, after the touches: texts typed into input fields, then buttons pressed (objects by path).
-    std::vector<std::pair<std::string, std::string>> typed;
-    std::vector<std::string> pressed;
-    double waitSeconds = 0;  // wall time given to asynchronous work (cloud requests) before the frame
-};
 
 struct PlaySession {
     // Options.
@@ -139,116 +126,6 @@ void AddPlayOptions(CLI::App& app, PlaySession& s) {
     app.add_flag("--verbose", s.verbose, "Print information lines on stderr too");
 }
 
-TouchPhase ParsePhase(const std::string& p, const std::string& file, const std::string& at) {
-    static const std::map<std::string, TouchPhase> phases = {{"Began", TouchPhase::Began},
-                                                             {"Moved", TouchPhase::Moved},
-                                                             {"Stationary", TouchPhase::Stationary},
-                                                             {"Ended", TouchPhase::Ended},
-                                                             {"Canceled", TouchPhase::Canceled}};
-    auto it = phases.find(p);
-    if (it == phases.end()) throw ContentError(file, at, "unknown touch phase '" + p + "' (Began, Moved, Stationary, Ended, Canceled)");
-    return it->second;
-}
-
-Vec2 ReadVec2(const json& j, const std::string& file, const std::string& at) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
-        throw ContentError(file, at, "expected [x, y]");
-    return {j[0].get<float>(), j[1].get<float>()};
-}
-
-// "type": [{"field": "Login/Email", "text": "..."} or {"field": ..., "env": "VARIABLE"}] (a text kept
-// out of the script, such as a password, comes from the environment), "press": ["Login/Button"],
-// "wait": seconds.
-void ReadUiInput(const json& f, FrameInput& in, const std::string& file, const std::string& at) {
-    if (f.contains("type")) {
-        if (!f["type"].is_array()) throw ContentError(file, at + ".type", "expected an array");
-        for (size_t i = 0; i < f["type"].size(); ++i) {
-            const json& t = f["type"][i];
-            std::string tat = at + ".type[" + std::to_string(i) + "]";
-            if (!t.is_object() || !t.contains("field") || !t["field"].is_string() ||
-                !((t.contains("text") && t["text"].is_string()) || (t.contains("env") && t["env"].is_string())))
-                throw ContentError(file, tat, "expected {\"field\": PATH, \"text\": TEXT} or {\"field\": PATH, \"env\": VARIABLE}");
-            std::string text;
-            if (t.contains("env")) {
-                const char* v = std::getenv(t["env"].get<std::string>().c_str());
-                if (!v) throw ContentError(file, tat + ".env", "the environment has no " + t["env"].get<std::string>());
-                text = v;
-            } else {
-                text = t["text"].get<std::string>();
-            }
-            in.typed.emplace_back(t["field"].get<std::string>(), std::move(text));
-        }
-    }
-    if (f.contains("press")) {
-        const json& p = f["press"];
-        if (!p.is_array() || !std::all_of(p.begin(), p.end(), [](const json& v) { return v.is_string(); }))
-            throw ContentError(file, at + ".press", "expected an array of object paths");
-        for (auto& v : p) in.pressed.push_back(v.get<std::string>());
-    }
-    if (f.contains("wait")) {
-        if (!f["wait"].is_number() || f["wait"].get<double>() < 0 || f["wait"].get<double>() > 60)
-            throw ContentError(file, at + ".wait", "expected seconds from 0 to 60");
-        in.waitSeconds = f["wait"].get<double>();
-    }
-}
-
-// {"frames": [{"frame": 1, "touches": [{"id": 0, "position": [x, y], "phase": "Began"}],
-//              "gyro": [x, y, z] (Euler degrees) or [x, y, z, w], "focus": false, "pause": true}]}
-std::map<long, FrameInput> ReadInputScript(const std::string& path) {
-    const std::string file = path;
-    json doc = ReadJsonFile(path, file);
-    if (!doc.is_object() || !doc.contains("frames") || !doc["frames"].is_array())
-        throw ContentError(file, "$", "expected {\"frames\": [...]}");
-    std::map<long, FrameInput> out;
-    std::map<int, Vec2> lastPosition;
-    for (size_t i = 0; i < doc["frames"].size(); ++i) {
-        const json& f = doc["frames"][i];
-        std::string at = "$.frames[" + std::to_string(i) + "]";
-        if (!f.is_object()) throw ContentError(file, at, "expected an object");
-        for (auto it = f.begin(); it != f.end(); ++it)
-            if (it.key() != "frame" && it.key() != "touches" && it.key() != "gyro" && it.key() != "focus" && it.key() != "pause" &&
-                it.key() != "type" && it.key() != "press" && it.key() != "wait")
-                throw ContentError(file, at + "." + it.key(), "unknown key (frame, touches, gyro, focus, pause, type, press, wait)");
-        if (!f.contains("frame") || !f["frame"].is_number_integer() || f["frame"].get<long>() < 1)
-            throw ContentError(file, at + ".frame", "expected a frame number from 1");
-        FrameInput& in = out[f["frame"].get<long>()];
-        if (f.contains("touches")) {
-            if (!f["touches"].is_array()) throw ContentError(file, at + ".touches", "expected an array");
-            for (size_t t = 0; t < f["touches"].size(); ++t) {
-                const json& tj = f["touches"][t];
-                std::string tat = at + ".touches[" + std::to_string(t) + "]";
-                if (!tj.is_object() || !tj.contains("position")) throw ContentError(file, tat, "expected {\"id\", \"position\", \"phase\"}");
-                Touch touch;
-                touch.fingerId = tj.value("id", 0);
-                touch.position = ReadVec2(tj["position"], file, tat + ".position");
-                touch.phase = ParsePhase(tj.value("phase", std::string("Began")), file, tat + ".phase");
-                auto last = lastPosition.find(touch.fingerId);
-                touch.deltaPosition = last == lastPosition.end() || touch.phase == TouchPhase::Began ? Vec2(0) : touch.position - last->second;
-                lastPosition[touch.fingerId] = touch.position;
-                in.touches.push_back(touch);
-            }
-        }
-        if (f.contains("gyro")) {
-            const json& g = f["gyro"];
-            bool numbers = g.is_array() && std::all_of(g.begin(), g.end(), [](const json& v) { return v.is_number(); });
-            if (numbers && g.size() == 3) {
-                in.gyro = Quat::Euler(g[0].get<float>(), g[1].get<float>(), g[2].get<float>());
-            } else if (numbers && g.size() == 4) {
-                in.gyro = glm::normalize(Quaternion(g[3].get<float>(), g[0].get<float>(), g[1].get<float>(), g[2].get<float>()));
-            } else {
-                throw ContentError(file, at + ".gyro", "expected Euler angles [x, y, z] or a quaternion [x, y, z, w]");
-            }
-            in.hasGyro = true;
-        }
-        ReadUiInput(f, in, file, at);
-        for (const char* key : {"focus", "pause"})
-            if (f.contains(key)) {
-                if (!f[key].is_boolean()) throw ContentError(file, at + "." + key, "expected a boolean");
-                (std::string(key) == "focus" ? in.focus : in.pause) = f[key].get<bool>() ? 1 : 0;
-            }
-    }
-    return out;
-}
 
 void ApplyInput(PlaySession& s, long frame) {
     auto it = s.input.find(frame);
