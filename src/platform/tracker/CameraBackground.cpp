@@ -16,7 +16,13 @@
 
 namespace arbook {
 
-ARBOOK_REGISTER_COMPONENT(CameraBackground, [](auto& t) { t.Field("planeDistance", &CameraBackground::planeDistance); });
+ARBOOK_REGISTER_COMPONENT(CameraBackground, [](auto& t) {
+    t.Field("planeDistance", &CameraBackground::planeDistance);
+    // Authored so that other components (the coloring capture) can name the plane in content.
+    t.Property(
+        "backgroundPlane", [](const CameraBackground& b) { return Ref<SceneObject>(b.backgroundPlane()); },
+        [](CameraBackground& b, const Ref<SceneObject>& plane) { b.set_backgroundPlane(plane.get()); });
+});
 
 namespace {
 CameraBackground::FrameHook& DefaultHook() {
@@ -50,6 +56,9 @@ void CameraBackground::UploadTexture() {
     if (!texture_ || texture_->width() != rgba_.cols || texture_->height() != rgba_.rows) {
         texture_ = std::make_shared<Texture2D>(rgba_.cols, rgba_.rows, TextureFormat::RGBA32, false);
         texture_->set_name("CameraTexture");
+        // Whatever samples the image past its edges (a region that leaves the view) sees the
+        // edge pixels rather than the opposite side of the picture.
+        texture_->wrapMode = TextureWrapMode::Clamp;
         if (!material_) material_ = std::make_shared<Material>("Camera/Background", "CameraBackground");
         material_->SetTexture("_MainTex", texture_.get());
         auto* filter = plane->GetComponent<MeshFilter>();

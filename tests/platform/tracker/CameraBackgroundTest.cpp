@@ -59,6 +59,7 @@ TEST(CameraBackground, DrawsTheFrameAsATextureOnItsPlaneBottomRowFirst) {
     EXPECT_EQ(texture->width(), 2);
     EXPECT_EQ(texture->height(), 4);
     EXPECT_EQ(texture->GetPixel(0, 3), Color(1, 0, 0, 1)) << "the image's top row is the texture's last";
+    EXPECT_EQ(texture->wrapMode, TextureWrapMode::Clamp) << "sampled past its edges, it shows its edges";
     auto* renderer = background->backgroundPlane()->GetComponent<MeshRenderer>();
     ASSERT_NE(renderer, nullptr);
     EXPECT_EQ(renderer->sharedMaterial(), background->backgroundMaterial());
