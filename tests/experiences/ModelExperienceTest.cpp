@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "experiences/InteractiveModel.h"
 #include "experiences/ModelExperience.h"
+#include "experiences/FakeRecordProgress.h"
 #include "experiences/PageScene.h"
 #include "platform/content/TypeRegistry.h"
 
@@ -14,20 +16,19 @@ using namespace arbook::testing;
 
 namespace {
 
-// Stands in for the family module's progress recorder: found by its registered name.
-class FakeRecordProgress : public Component {
-public:
+// What the progress recorder saw at each call.
+struct Recorded {
     std::vector<Vec3> modelScaleAtCall;
     std::vector<bool> narratingAtCall;
-    InteractiveModel* item = nullptr;
-    void RegisterStepCompletion() {
-        modelScaleAtCall.push_back(item->model->transform()->localScale());
-        narratingAtCall.push_back(AudioManager::IsPlaying(item->audioID));
-    }
 };
-const bool kFakeRegistered = TypeRegistry::RegisterComponent<FakeRecordProgress>(
-    "RecordProgress",
-    [](auto& t) { t.Method("RegisterStepCompletion", &FakeRecordProgress::RegisterStepCompletion); });
+std::shared_ptr<Recorded> Record(InteractiveModel* item) {
+    auto r = std::make_shared<Recorded>();
+    item->sceneObject()->AddComponent<FakeRecordProgress>()->onRegister = [r, item] {
+        r->modelScaleAtCall.push_back(item->model->transform()->localScale());
+        r->narratingAtCall.push_back(AudioManager::IsPlaying(item->audioID));
+    };
+    return r;
+}
 
 const Vec3 kAuthored{2, 3, 4};
 
@@ -213,8 +214,7 @@ TEST(ModelExperience, SpinningModelTurnsAboutItsOwnUpAxisUntilTurnedOff) {
 
 TEST(ModelExperience, ProgressIsRegisteredOnceAfterTheGrowInAndOncePerClick) {
     ModelPage p;
-    auto* recorder = p.A->sceneObject()->AddComponent<FakeRecordProgress>();
-    recorder->item = p.A;
+    auto recorder = Record(p.A);
 
     p.A->Clicked();
     p.s.Step(15);
@@ -239,8 +239,7 @@ TEST(ModelExperience, ProgressIsRegisteredOnceAfterTheGrowInAndOncePerClick) {
 
 TEST(ModelExperience, ModelTurnedOffDuringItsGrowInNeitherNarratesNorRegistersProgress) {
     ModelPage p;
-    auto* recorder = p.A->sceneObject()->AddComponent<FakeRecordProgress>();
-    recorder->item = p.A;
+    auto recorder = Record(p.A);
     p.A->Clicked();
     p.s.Step(10);
     p.experience->TargetLostBehavior();
