@@ -7,6 +7,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Transform.h"
+#include "platform/ui/LayoutGroup.h"
 #include "platform/ui/RectTransform.h"
 
 namespace arbook {
@@ -109,6 +110,7 @@ void Canvas::UpdateLayout() {
     const RenderMode mode = effectiveRenderMode();
     if (mode == RenderMode::WorldSpace) {
         rt->sizeDriven_ = false;
+        LayoutGroup::LayOutTree(*rt);
         return;
     }
     if (auto* scaler = GetComponent<CanvasScaler>()) scaleFactor = scaler->ComputeScaleFactor();
@@ -138,6 +140,7 @@ void Canvas::UpdateLayout() {
         t->set_rotation(cam->transform()->rotation());
         t->set_localScale(Vec3(unit));
     });
+    LayoutGroup::LayOutTree(*rt);
 }
 
 void Canvas::ForceUpdateCanvases() {

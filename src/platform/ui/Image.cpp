@@ -6,6 +6,7 @@
 
 #include "platform/content/TypeRegistry.h"
 #include "platform/render/Texture2D.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/RectTransformUtility.h"
 
@@ -30,6 +31,8 @@ ARBOOK_REGISTER_COMPONENT(Image, [](auto& t) {
     t.Field("fillClockwise", &Image::fillClockwise);
     t.Property("fillAmount", &Image::fillAmount, &Image::set_fillAmount);
     t.Field("preserveAspect", &Image::preserveAspect);
+    t.Field("pixelsPerUnitMultiplier", &Image::pixelsPerUnitMultiplier);
+    t.Field("fillCenter", &Image::fillCenter);
     t.Field("alphaHitTestMinimumThreshold", &Image::alphaHitTestMinimumThreshold);
 });
 
@@ -86,6 +89,10 @@ void Image::PopulateMesh(UIGeometry& out) const {
     const Rect uv = sprite ? sprite->uvRect() : Rect{0, 0, 1, 1};
     auto toPos = [&](Vec2 n) { return r.position() + n * r.size(); };
     auto toUv = [&](Vec2 n) { return uv.position() + n * uv.size(); };
+    if (type == ImageType::Sliced && sprite && sprite->border != Vec4(0)) {
+        PopulateSliced(out, r);
+        return;
+    }
     if (type != ImageType::Filled) {
         AddQuad(out, toPos(Vec2(0)), toPos(Vec2(1)), toUv(Vec2(0)), toUv(Vec2(1)));
         return;
@@ -102,6 +109,40 @@ void Image::PopulateMesh(UIGeometry& out) const {
         return;
     }
     PopulateRadial(out, r, uv);
+}
+
+void Image::PopulateSliced(UIGeometry& out, const Rect& r) const {
+    const Sprite& s = *sprite;
+    const Rect uv = s.uvRect();
+    const Canvas* c = canvas();
+    const float unitsPerPixel = (c ? c->referencePixelsPerUnit : 100.0f) / std::max(s.pixelsPerUnit, 1e-4f) *
+                                std::max(pixelsPerUnitMultiplier, 1e-4f);
+    // Border: left, bottom, right, top in sprite pixels. Borders wider than the rectangle shrink
+    // in proportion, so the corners still meet.
+    Vec2 lo(s.border.x, s.border.y), hi(s.border.z, s.border.w);
+    Vec2 loPos = lo * unitsPerPixel, hiPos = hi * unitsPerPixel;
+    for (int a = 0; a < 2; ++a) {
+        const float total = loPos[a] + hiPos[a];
+        if (total > r.size()[a] && total > 0) {
+            const float k = r.size()[a] / total;
+            loPos[a] *= k;
+            hiPos[a] *= k;
+        }
+    }
+    const float xs[4] = {r.xMin(), r.xMin() + loPos.x, r.xMax() - hiPos.x, r.xMax()};
+    const float ys[4] = {r.yMin(), r.yMin() + loPos.y, r.yMax() - hiPos.y, r.yMax()};
+    const Vec2 texSize = s.rect.size();
+    const float us[4] = {uv.xMin(), uv.xMin() + uv.width * lo.x / std::max(texSize.x, 1.0f),
+                         uv.xMax() - uv.width * hi.x / std::max(texSize.x, 1.0f), uv.xMax()};
+    const float vs[4] = {uv.yMin(), uv.yMin() + uv.height * lo.y / std::max(texSize.y, 1.0f),
+                         uv.yMax() - uv.height * hi.y / std::max(texSize.y, 1.0f), uv.yMax()};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x) {
+            if (x == 1 && y == 1 && !fillCenter) continue;
+            if (xs[x + 1] - xs[x] <= 0 || ys[y + 1] - ys[y] <= 0) continue;
+            AddQuad(out, Vec2(xs[x], ys[y]), Vec2(xs[x + 1], ys[y + 1]), Vec2(us[x], vs[y]),
+                    Vec2(us[x + 1], vs[y + 1]));
+        }
 }
 
 namespace {

@@ -35,6 +35,10 @@ public:
     int fillOrigin = 0;
     bool fillClockwise = true;
     bool preserveAspect = false;
+    // Sliced: the sprite's border keeps its size (sprite pixels scaled by the canvas's reference
+    // pixels per unit over the sprite's, times this) while the middle stretches.
+    float pixelsPerUnitMultiplier = 1;
+    bool fillCenter = true;
     // Above 0, points where the sprite's alpha is below it let rays through.
     float alphaHitTestMinimumThreshold = 0;
 
@@ -49,6 +53,7 @@ public:
 private:
     Rect DrawingRect() const;
     void PopulateRadial(UIGeometry& out, const Rect& r, const Rect& uv) const;
+    void PopulateSliced(UIGeometry& out, const Rect& r) const;
     float fillAmount_ = 1;
 };
 
