@@ -18,8 +18,15 @@ constexpr float kDeclickSeconds = 0.005f;
 AudioMixer::AudioMixer(int sampleRate) : sampleRate_(sampleRate) {}
 
 VoiceId AudioMixer::Play(VoiceSettings settings) {
-    if (!settings.samples || settings.samples->frames <= 0) return 0;
     Voice v;
+    if (settings.stream) {
+        v.id = nextId_++;
+        v.delayFrames = std::max<int64_t>(0, std::llround(settings.delaySeconds * sampleRate_));
+        v.s = std::move(settings);
+        voices_.push_back(std::move(v));
+        return voices_.back().id;
+    }
+    if (!settings.samples || settings.samples->frames <= 0) return 0;
     v.id = nextId_++;
     v.position = std::clamp(settings.startSeconds * settings.samples->frequency, 0.0,
                             static_cast<double>(settings.samples->frames));
@@ -116,11 +123,12 @@ void AudioMixer::set_position(VoiceId id, const Vec3& position) {
 
 double AudioMixer::time(VoiceId id) const {
     const Voice* v = Find(id);
-    return v ? v->position / v->s.samples->frequency : 0.0;
+    if (!v) return 0.0;
+    return v->s.stream ? v->s.stream->time() : v->position / v->s.samples->frequency;
 }
 
 void AudioMixer::set_time(VoiceId id, double seconds) {
-    if (Voice* v = Find(id))
+    if (Voice* v = Find(id); v && !v->s.stream)
         v->position =
             std::clamp(seconds * v->s.samples->frequency, 0.0, static_cast<double>(v->s.samples->frames - 1));
 }
@@ -148,13 +156,6 @@ void AudioMixer::TargetGains(const Voice& v, float& left, float& right) const {
 }
 
 bool AudioMixer::RenderVoice(Voice& v, float* out, int frames) {
-    const AudioSamples& s = *v.s.samples;
-    const float* data = s.data.data();
-    const int64_t total = s.frames;
-    const int ch = s.channels;
-    const double step = static_cast<double>(v.s.pitch) * s.frequency / sampleRate_;
-    const bool mono = v.s.spatial || ch == 1;
-
     float targetL, targetR;
     TargetGains(v, targetL, targetR);
     if (v.lastLeft < 0) {
@@ -166,7 +167,14 @@ bool AudioMixer::RenderVoice(Voice& v, float* out, int frames) {
     float gL = v.lastLeft, gR = v.lastRight;
     v.lastLeft = targetL;
     v.lastRight = targetR;
+    if (v.s.stream) return RenderStream(v, out, frames, gL, dL, gR, dR);
 
+    const AudioSamples& s = *v.s.samples;
+    const float* data = s.data.data();
+    const int64_t total = s.frames;
+    const int ch = s.channels;
+    const double step = static_cast<double>(v.s.pitch) * s.frequency / sampleRate_;
+    const bool mono = v.s.spatial || ch == 1;
     for (int i = 0; i < frames; ++i) {
         gL += dL;
         gR += dR;
@@ -213,6 +221,7 @@ void AudioMixer::Skip(int64_t frames) {
         v.delayFrames -= waited;
         left -= waited;
         if (v.stopping) v.fadeGain -= v.fadeStep * static_cast<float>(frames);
+        if (v.s.stream) return !v.s.stream->Skip(left, sampleRate_);
         const AudioSamples& s = *v.s.samples;
         const double total = static_cast<double>(s.frames);
         v.position += static_cast<double>(left) * v.s.pitch * s.frequency / sampleRate_;
@@ -221,6 +230,33 @@ void AudioMixer::Skip(int64_t frames) {
         v.position = std::fmod(v.position, total);
         return false;
     });
+}
+
+bool AudioMixer::RenderStream(Voice& v, float* out, int frames, float gL, float dL, float gR, float dR) {
+    int start = 0;
+    if (v.delayFrames > 0) {
+        start = static_cast<int>(std::min<int64_t>(v.delayFrames, frames));
+        v.delayFrames -= start;
+        gL += dL * static_cast<float>(start);
+        gR += dR * static_cast<float>(start);
+    }
+    const int want = frames - start;
+    streamBlock_.resize(static_cast<size_t>(frames) * kChannels);
+    const int got = want > 0 ? v.s.stream->Read(streamBlock_.data(), want, sampleRate_) : 0;
+    for (int i = 0; i < got; ++i) {
+        gL += dL;
+        gR += dR;
+        if (v.stopping) {
+            v.fadeGain -= v.fadeStep;
+            if (v.fadeGain <= kSilent) return false;
+        }
+        float l = streamBlock_[2 * i], r = streamBlock_[2 * i + 1];
+        if (v.s.spatial) l = r = 0.5f * (l + r);
+        float* o = out + 2 * (start + i);
+        o[0] += l * gL * v.fadeGain;
+        o[1] += r * gR * v.fadeGain;
+    }
+    return got == want;
 }
 
 void AudioMixer::Render(float* out, int frames) {

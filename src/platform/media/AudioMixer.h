@@ -10,6 +10,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/media/AudioClip.h"
+#include "platform/media/AudioStream.h"
 
 namespace arbook {
 
@@ -17,6 +18,8 @@ using VoiceId = uint64_t;
 
 struct VoiceSettings {
     std::shared_ptr<const AudioSamples> samples;
+    std::shared_ptr<AudioStream>
+        stream;                   // instead of samples; `pitch`, `loop` and `startSeconds` do not apply
     const void* owner = nullptr;  // the item or source that started it, for group queries
     int group = 0;                // the kind of player (library items, audio sources)
     float volume = 1.0f;          // the instance's own volume
@@ -40,7 +43,7 @@ public:
     int sampleRate() const { return sampleRate_; }
     void set_sampleRate(int rate) { sampleRate_ = rate; }
 
-    // 0 when `settings` has no samples.
+    // 0 when `settings` has neither samples nor a stream.
     VoiceId Play(VoiceSettings settings);
 
     // Started and neither played out nor asked to stop (a fading-out tail is not "playing").
@@ -95,10 +98,12 @@ private:
     void TargetGains(const Voice& v, float& left, float& right) const;
     // False once the voice has ended.
     bool RenderVoice(Voice& v, float* out, int frames);
+    bool RenderStream(Voice& v, float* out, int frames, float gL, float dL, float gR, float dR);
 
     int sampleRate_;
     VoiceId nextId_ = 1;
     std::vector<Voice> voices_;
+    std::vector<float> streamBlock_;
     Vec3 listenerPosition_{0};
     Vec3 listenerRight_{1, 0, 0};
 };

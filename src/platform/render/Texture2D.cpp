@@ -65,6 +65,14 @@ void Texture2D::SetPixels32(const std::vector<Color32>& colors) {
     pixels_ = colors;
 }
 
+void Texture2D::SwapPixels32(std::vector<Color32>& colors) {
+    if (colors.size() != pixels_.size()) {
+        Log::Error("Texture2D.SwapPixels32: the pixels are not the size of the texture");
+        return;
+    }
+    pixels_.swap(colors);
+}
+
 void Texture2D::Reinitialize(int width, int height) {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);

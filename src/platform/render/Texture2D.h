@@ -35,6 +35,9 @@ public:
     void SetPixels(const std::vector<Color>& colors);  // must hold width × height colours
     const std::vector<Color32>& GetPixels32() const { return pixels_; }
     void SetPixels32(const std::vector<Color32>& colors);
+    // Exchanges the pixels with `colors` (width × height of them) without copying: frames
+    // streamed into the texture give their memory in and take the previous frame's back.
+    void SwapPixels32(std::vector<Color32>& colors);
     // New size; the pixels are cleared.
     void Reinitialize(int width, int height);
 

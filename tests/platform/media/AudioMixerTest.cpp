@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "AudioTestSupport.h"
 #include "platform/media/AudioMixer.h"
 
@@ -181,6 +183,41 @@ TEST(AudioMixer, VoicesAddAndGainsFollowTheirSettings) {
     left = RenderLeft(m, 100);
     EXPECT_NEAR(left[99], 0.125f, 1e-6f);
     EXPECT_GT(left[0], 0.125f);  // ramped, not stepped
+}
+
+// A stream of `frames` frames at a constant level, then its end.
+class ConstantStream final : public AudioStream {
+public:
+    explicit ConstantStream(int frames) : left_(frames) {}
+    int Read(float* out, int frames, int) override {
+        const int n = std::min(frames, left_);
+        for (int i = 0; i < n * 2; ++i) out[i] = 0.5f;
+        left_ -= n;
+        read_ += n;
+        return n;
+    }
+    double time() const override { return read_ / double(kRate); }
+
+private:
+    int left_;
+    int read_ = 0;
+};
+
+TEST(AudioMixer, AStreamVoicePlaysWhatItsStreamGivesWithItsVolumeAndEndsWithIt) {
+    AudioMixer m(kRate);
+    VoiceSettings s;
+    s.stream = std::make_shared<ConstantStream>(150);
+    s.volume = 0.5f;
+    s.delaySeconds = 0.02;
+    const VoiceId v = m.Play(std::move(s));
+    ASSERT_NE(v, 0u);
+    auto left = RenderLeft(m, 100);
+    EXPECT_EQ(left[19], 0.0f) << "silent through its delay";
+    EXPECT_FLOAT_EQ(left[20], 0.25f);
+    EXPECT_DOUBLE_EQ(m.time(v), 0.08);
+    left = RenderLeft(m, 100);
+    EXPECT_EQ(SoundingFrames(left), 70);
+    EXPECT_FALSE(m.IsSounding(v));
 }
 
 TEST(AudioMixer, DelayedVoiceStartsAfterItsDelay) {
