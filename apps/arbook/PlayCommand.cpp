@@ -33,6 +33,7 @@
 #include "platform/core/Time.h"
 #include "platform/media/AudioService.h"
 #include "platform/media/record/RecordOptions.h"
+#include "platform/media/video/VideoService.h"
 #include "platform/media/record/RenderOutput.h"
 #include "platform/cloud/CloudApp.h"
 #include "platform/cloud/CloudSettings.h"
@@ -235,6 +236,8 @@ int RunPlay(PlaySession& s) {
 
     s.engine = std::make_unique<Engine>();
     output->Attach(*s.engine);
+    // A window plays videos on the wall clock; headless runs stay frame-exact on the engine's.
+    VideoService::set_clock(s.window ? VideoClock::Wall : VideoClock::Engine);
     if (!s.tracker.empty() || !s.camera.empty()) {
         std::string error;
         if (!TrackerBackends::Install(*s.engine, s.tracker.empty() ? "replay" : s.tracker, s.camera.empty() ? "none" : s.camera,
