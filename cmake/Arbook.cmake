@@ -20,11 +20,6 @@ if(NOT ARBOOK_FULL_DEBUG_INFO)
   set(CMAKE_C_FLAGS_DEBUG "-g1")
 endif()
 
-# Headers that every test includes, parsed once per test program.
-set(ARBOOK_TEST_PCH_HEADERS <algorithm> <functional> <map> <memory> <string> <vector>
-  <nlohmann/json.hpp> <gtest/gtest.h> <gmock/gmock.h>)
-option(ARBOOK_PCH "Precompile the common headers of each test program" ON)
-
 if(ARBOOK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
@@ -112,9 +107,6 @@ function(arbook_test target)
     ARBOOK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ARBOOK_BINARY_DIR="${CMAKE_BINARY_DIR}")
   _arbook_link_program(${target} ${A_LINK} GTest::gmock GTest::gtest_main)
-  if(ARBOOK_PCH)
-    target_precompile_headers(${target} PRIVATE ${ARBOOK_TEST_PCH_HEADERS})
-  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "ARBOOK_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
