@@ -14,6 +14,10 @@ public:
     static AddressableSceneHolder& currentAddressableScene();
 
     static void LoadScene(const std::string& scene, bool isAddressable);
+
+    // Whether `scene` (a name or a path) is in the open book's build list; when it is not, the
+    // error is reported on the screen and in the log.
+    static bool CheckInBuildList(const std::string& scene);
 };
 
 }  // namespace arbook

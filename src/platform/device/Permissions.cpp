@@ -1,14 +1,19 @@
 #include "platform/device/Permissions.h"
 
+#include <algorithm>
+
 #include "platform/core/Log.h"
 
 namespace arbook {
 
 const char* PermissionAnswerName(PermissionAnswer a) {
     switch (a) {
-        case PermissionAnswer::Denied: return "denied";
-        case PermissionAnswer::Granted: return "granted";
-        case PermissionAnswer::ShouldAsk: return "should-ask";
+        case PermissionAnswer::Denied:
+            return "denied";
+        case PermissionAnswer::Granted:
+            return "granted";
+        case PermissionAnswer::ShouldAsk:
+            return "should-ask";
     }
     return "denied";
 }
@@ -53,9 +58,10 @@ int Permissions::requestCount(const std::string& name) {
     return it == entries_.end() ? 0 : it->second.requests;
 }
 
-void Permissions::OpenAppSettings() {
+void Permissions::OpenAppSettings(const std::string& page) {
     ++settingsOpened_;
-    Log::Info("Opening the app's settings page");
+    Log::Info("Opening the app's settings page" + (page.empty() ? std::string() : " (" + page + ")") +
+              ": this desktop has no settings page, so nothing opens");
     for (auto& n : grantInSettings_) {
         Entry& e = Get(n);
         e.granted = true;
@@ -72,6 +78,44 @@ void Permissions::Script(const std::string& name, std::vector<PermissionAnswer> 
 }
 
 void Permissions::SetGranted(const std::string& name, bool granted) { Get(name).granted = granted; }
+
+std::string Permissions::FullName(const std::string& shortName) {
+    if (shortName == "camera") return Camera;
+    if (shortName == "storage") return ExternalStorageWrite;
+    return shortName;
+}
+
+std::string Permissions::ApplyScript(const std::string& spec) {
+    std::vector<std::pair<std::string, std::vector<PermissionAnswer>>> parsed;
+    size_t at = 0;
+    while (at <= spec.size()) {
+        const size_t comma = std::min(spec.find(',', at), spec.size());
+        const std::string item = spec.substr(at, comma - at);
+        at = comma + 1;
+        const size_t eq = item.find('=');
+        if (eq == std::string::npos || eq == 0 || eq + 1 == item.size())
+            return "expected NAME=ANSWER[+ANSWER...] such as camera=deny+grant, got '" + item + "'";
+        std::vector<PermissionAnswer> answers;
+        for (size_t a = eq + 1; a <= item.size();) {
+            const size_t plus = std::min(item.find('+', a), item.size());
+            const std::string word = item.substr(a, plus - a);
+            a = plus + 1;
+            PermissionAnswer answer;
+            if (word == "deny")
+                answer = PermissionAnswer::Denied;
+            else if (word == "grant")
+                answer = PermissionAnswer::Granted;
+            else if (word == "ask")
+                answer = PermissionAnswer::ShouldAsk;
+            else if (!ParsePermissionAnswer(word, answer))
+                return "unknown answer '" + word + "' for " + item.substr(0, eq) + " (deny, grant, ask)";
+            answers.push_back(answer);
+        }
+        parsed.emplace_back(FullName(item.substr(0, eq)), std::move(answers));
+    }
+    for (auto& [name, answers] : parsed) Script(name, std::move(answers));
+    return {};
+}
 
 void Permissions::Reset() {
     entries_.clear();

@@ -23,8 +23,9 @@ public:
     // Asks without waiting; the answer only changes what HasPermission reports.
     static void RequestPermission(const std::string& name);
     static bool HasPermission(const std::string& name);
-    // Opens the app's page in the system settings; the scripted user may grant there.
-    static void OpenAppSettings();
+    // Opens the app's page in the system settings (`page` names it, "package:..."); a desktop has
+    // none, so nothing opens, but the scripted user may grant there.
+    static void OpenAppSettings(const std::string& page = {});
     static int settingsOpenedCount() { return settingsOpened_; }
     static int requestCount(const std::string& name);
 
@@ -35,6 +36,13 @@ public:
     // Permissions the user turns on when the settings page opens.
     static void GrantInSettings(std::vector<std::string> names) { grantInSettings_ = std::move(names); }
     static void Reset();
+
+    // "camera=deny+grant,storage=grant": per permission (camera, storage, or a full name) the
+    // answers its requests get in turn (deny, grant, ask; the last repeats). Returns an error
+    // text, empty when applied.
+    static std::string ApplyScript(const std::string& spec);
+    // The full name for "camera" and "storage"; other names as given.
+    static std::string FullName(const std::string& shortName);
 
 private:
     static PermissionAnswer Answer(const std::string& name);
