@@ -152,7 +152,7 @@ void LayoutGroup::SetChildren() {
         float crossSize = c.rect().size()[cross];
         if (control[cross])
             crossSize = expand[cross] || across.flexible > 0 ? inner[cross] : across.preferred;
-        Vec2 offset, sz;
+        Vec2 offset(0), sz(0);
         offset[main] = at + (slot[i] - size[i]) * AlignFactor(childAlignment, main);
         offset[cross] = PaddingBefore(padding, cross) +
                         std::max(inner[cross] - crossSize, 0.0f) * AlignFactor(childAlignment, cross);
