@@ -1,6 +1,7 @@
 #pragma once
 // Touches and the gyroscope, as the input script or the device set them before each frame.
 
+#include <utility>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -35,16 +36,22 @@ public:
     static void SetTouches(std::vector<Touch> touches) { touches_ = std::move(touches); }
     static void SetGyroAttitude(const Quaternion& q) { gyro_.attitude = q; }
     static void set_gyroSupported(bool v) { gyroSupported_ = v; }
+    // Mouse movement with the left button held, in pixels (y up), gathered by a window between
+    // frames; the gyroscope of a desktop run turns the head by it.
+    static void AddMouseDrag(Vec2 pixels) { mouseDrag_ += pixels; }
+    static Vec2 TakeMouseDrag() { return std::exchange(mouseDrag_, Vec2(0)); }
     static void Reset() {
         touches_.clear();
         gyro_ = Gyroscope{};
         gyroSupported_ = true;
+        mouseDrag_ = Vec2(0);
     }
 
 private:
     static inline std::vector<Touch> touches_;
     static inline Gyroscope gyro_;
     static inline bool gyroSupported_ = true;
+    static inline Vec2 mouseDrag_{0};
 };
 
 }  // namespace arbook

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Input.h"
 #include "platform/render/gles/GlesError.h"
 
 namespace arbook {
@@ -87,8 +88,12 @@ void SdlWindowPlatform::Present(uint32_t framebuffer, int width, int height) {
 bool SdlWindowPlatform::PollEvents() {
     SDL_Event e;
     bool open = true;
-    while (SDL_PollEvent(&e))
+    while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) open = false;
+        // Dragging looks around, as the head would turn the phone (window pixels count downwards).
+        if (e.type == SDL_MOUSEMOTION && (e.motion.state & SDL_BUTTON_LMASK))
+            Input::AddMouseDrag(Vec2(float(e.motion.xrel), float(-e.motion.yrel)));
+    }
     return open;
 }
 
