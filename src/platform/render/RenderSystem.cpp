@@ -22,14 +22,24 @@ void RenderSystem::AddRenderer(Renderer* r) {
     if (std::find(renderers_.begin(), renderers_.end(), r) == renderers_.end()) renderers_.push_back(r);
 }
 void RenderSystem::RemoveRenderer(Renderer* r) { std::erase(renderers_, r); }
-void RenderSystem::AddDrawSource(DrawSource* s) {
-    if (std::find(sources_.begin(), sources_.end(), s) == sources_.end()) sources_.push_back(s);
+void RenderSystem::AddDrawSource(DrawSource* s, bool beforeOthers) {
+    if (std::find(sources_.begin(), sources_.end(), s) == sources_.end())
+        sources_.insert(beforeOthers ? sources_.begin() : sources_.end(), s);
 }
 void RenderSystem::RemoveDrawSource(DrawSource* s) { std::erase(sources_, s); }
 
 int RenderSystem::AddBeginCameraRendering(CameraRenderingHandler handler) {
     handlers_.push_back({nextHandler_, std::move(handler)});
     return nextHandler_++;
+}
+
+int RenderSystem::AddViewFilter(ViewFilter filter) {
+    filters_.emplace_back(nextHandler_, std::move(filter));
+    return nextHandler_++;
+}
+
+void RenderSystem::RemoveViewFilter(int id) {
+    std::erase_if(filters_, [id](const auto& f) { return f.first == id; });
 }
 
 void RenderSystem::RemoveBeginCameraRendering(int id) {
@@ -94,6 +104,7 @@ void RenderSystem::RenderCamera(Camera& camera) {
     if (cam) {
         if (camera.targetTexture) camera.targetTexture->PrepareForDraw();
         ViewDraw view = BuildView(camera);
+        for (auto& [id, filter] : filters_) filter(camera, view);
         Graphics::device().DrawView(view);
     }
     current_ = previous;

@@ -3,6 +3,8 @@
 // raises begin-camera-rendering and then draws: its culled renderers (opaque front to back,
 // then transparent back to front) go to the device as one view. Overlay draws come last.
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -20,8 +22,14 @@ public:
 
     void AddRenderer(Renderer* r);
     void RemoveRenderer(Renderer* r);
-    void AddDrawSource(DrawSource* s);
+    // A source added `beforeOthers` draws its overlays under those of the sources before it.
+    void AddDrawSource(DrawSource* s, bool beforeOthers = false);
     void RemoveDrawSource(DrawSource* s);
+    // Filters see each camera's view after it is built and before it is drawn, and may send it
+    // elsewhere (a headset's lens pass draws the eyes into pictures of their own). Returns an id.
+    using ViewFilter = std::function<void(const Camera&, ViewDraw&)>;
+    int AddViewFilter(ViewFilter filter);
+    void RemoveViewFilter(int id);
 
     int AddBeginCameraRendering(CameraRenderingHandler handler);
     void RemoveBeginCameraRendering(int id);
@@ -43,6 +51,7 @@ private:
     std::vector<Renderer*> renderers_;
     std::vector<DrawSource*> sources_;
     std::vector<Handler> handlers_;
+    std::vector<std::pair<int, ViewFilter>> filters_;
     int nextHandler_ = 1;
     Camera* current_ = nullptr;
 };

@@ -46,6 +46,26 @@ vec3 Lambert(vec3 albedo) {
 }
 )";
 
+// _Lens: xy the screen's tangents at the eye viewport's edges, zw one over the picture's.
+const char* kLensDistortion = R"(#version 300 es
+precision highp float;
+in vec2 v_uv;
+out vec4 fragColor;
+uniform sampler2D _MainTex;
+uniform float _K1;
+uniform float _K2;
+uniform vec4 _Lens;
+void main() {
+    vec2 p = (v_uv * 2.0 - 1.0) * _Lens.xy;
+    float r2 = dot(p, p);
+    vec2 uv = 0.5 + 0.5 * p * (1.0 + r2 * (_K1 + r2 * _K2)) * _Lens.zw;
+    if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0))))
+        fragColor = vec4(0.0, 0.0, 0.0, 1.0);
+    else
+        fragColor = vec4(texture(_MainTex, uv).rgb, 1.0);
+}
+)";
+
 std::vector<GlesShaderSource> Table() {
     using B = GlesBlend;
     const std::string tex = "uniform sampler2D _MainTex;\nuniform vec4 _MainTex_ST;\n";
@@ -93,6 +113,8 @@ std::vector<GlesShaderSource> Table() {
         // capture sets them to where each vertex lies in the camera image.
         {"Unlit/Mesh Texture", kVertex, Fragment("uniform sampler2D _MainTex;", "fragColor = vec4(texture(_MainTex, v_uv).rgb, 1.0);"),
          B::Opaque, GlesCull::Off},
+        // A headset eye's picture pulled into the lens's barrel; black beyond the picture's edge.
+        {"Hidden/LensDistortion", kVertex, kLensDistortion, B::Opaque, GlesCull::Off, false, false},
         {"Hidden/InternalErrorShader", kVertex, Fragment("", "fragColor = vec4(1.0, 0.0, 1.0, 1.0);")},
         {"Hidden/Fallback", kVertex,
          Fragment(tex + "uniform vec4 _Color;", "fragColor = texture(_MainTex, " + mainUv + ") * _Color;"),
