@@ -11,10 +11,19 @@
 #include "platform/core/Screen.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/PackagedFiles.h"
+#include "vr/JoogleCardboardRig.h"
 
 namespace arbook {
 
 namespace {
+
+// The stereo rig sizes its eyes by the screen's size in inches.
+const bool kRigHooked = (JoogleCardboardRig::screenInches =
+                             [] {
+                                 return Vec2(DeviceInfoManager::GetScreenPhysicalWidth(),
+                                             DeviceInfoManager::GetScreenPhysicalHeight());
+                             },
+                         true);
 
 void StoreDensity(int32_t dpi) {
     Prefs::SetInt(DeviceInfoManager::kDpiKey, dpi);

@@ -6,7 +6,9 @@
 
 #include "FamilyCloud.h"
 #include "family/DeviceInfoManager.h"
+#include "platform/core/Screen.h"
 #include "platform/routines/RoutineScheduler.h"
+#include "vr/JoogleCardboardRig.h"
 
 namespace arbook {
 namespace {
@@ -135,6 +137,13 @@ TEST_F(Density, ThePhysicalSizeIsPixelsOverDensity) {
     EXPECT_EQ(DeviceInfoManager::GetDPI(), 0.0f);
     EXPECT_EQ(DeviceInfoManager::GetScreenPhysicalWidth(), 0.0f);
     EXPECT_EQ(DeviceInfoManager::GetScreenPhysicalHeight(), 0.0f);
+}
+
+TEST_F(Density, TheStereoRigMeasuresTheScreenWithTheStoredDensity) {
+    Screen::SetResolution(2160, 1080);
+    DeviceInfo::SetDisplayDensity(300, 300);
+    Prefs::SetInt("deviceDPI", 432);
+    EXPECT_EQ(JoogleCardboardRig::ScreenInches(), Vec2(5.0f, 2.5f));
 }
 
 TEST(DeviceInfo, DensitiesAreTakenFromTheCommandLineAndTheBooksSettings) {

@@ -1,0 +1,165 @@
+#pragma once
+// A VR scene built in code for the frame's tests: a fade overlay, the StereoVRHelper with a mono
+// rig and a two-eye rig under one gyroscope-driven head, the gaze reticle and ray, a floating back
+// button, and a warning panel. Every process-wide static of the VR frame starts from its default.
+
+#include <functional>
+#include <string>
+
+#include "gaze/GazeRaycast.h"
+#include "gaze/GazeReticle.h"
+#include "gaze/ReticleInteraction.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Screen.h"
+#include "platform/core/Transform.h"
+#include "platform/device/DeviceInfo.h"
+#include "platform/device/XRSettings.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/render/Camera.h"
+#include "platform/routines/RoutineScheduler.h"
+#include "platform/ui/Image.h"
+#include "shell/ScreenFade.h"
+#include "vr/GyroController.h"
+#include "vr/JoogleCardboardRig.h"
+#include "vr/StereoVRHelper.h"
+#include "vr/VrBackButtonAnchor.h"
+#include "vr/XRHelper.h"
+
+namespace arbook::testing {
+
+enum class DisplayMode { Mono, Headset, Mixed };
+
+inline const char* ModeName(DisplayMode m) {
+    return m == DisplayMode::Mono ? "Mono" : m == DisplayMode::Headset ? "Headset" : "Mixed";
+}
+
+// Puts every static the VR frame keeps back to its default, then sets the display mode as the
+// menus would.
+inline void ResetVrStatics(DisplayMode mode = DisplayMode::Mono) {
+    XRHelper::SetStereoMode(mode != DisplayMode::Mono);
+    XRHelper::SetMixedMode(mode == DisplayMode::Mixed);
+    StereoVRHelper::transitioning = false;
+    StereoVRHelper::Instance.reset();
+    GyroController::correctiveRotation = 0;
+    JoogleCardboardRig::screenInches = nullptr;
+    XRSettings::Reset();
+    Input::Reset();
+    Screen::Reset();
+    DeviceInfo::Reset();
+}
+
+struct VrSceneOptions {
+    bool fade = true;
+    bool anchor = true;
+    bool reticle = true;
+    bool playInEditor = false;
+};
+
+class VrScene {
+public:
+    static constexpr double kDt = 1.0 / 60.0;
+
+    explicit VrScene(DisplayMode mode = DisplayMode::Mono, VrSceneOptions options = {}) {
+        Log::SetStderr(false);
+        ResetVrStatics(mode);
+        engine.CreateScene("VR");
+        if (options.fade) {
+            SceneObject* overlay = SceneObject::Create("Overlay");
+            fadeImage = overlay->AddComponent<Image>();
+            fadeImage->set_color(Color(0, 0, 0, 0));
+            overlay->SetActive(false);
+            SceneObject* f = SceneObject::Create("Fade");
+            f->SetActive(false);  // fields first, then Awake
+            fade = f->AddComponent<ScreenFade>();
+            fade->fade = overlay;
+            f->SetActive(true);
+        }
+        warning = SceneObject::Create("Warning");
+        warning->SetActive(false);
+
+        head = SceneObject::Create("Head");
+        head->AddComponent<GyroController>();
+        mono = SceneObject::Create("MonoCamera", head->transform());
+        monoCamera = mono->AddComponent<Camera>();
+        stereo = SceneObject::Create("StereoCamera", head->transform());
+        stereo->SetActive(false);
+        rig = stereo->AddComponent<JoogleCardboardRig>();
+        for (int i = 0; i < 2; ++i) {
+            SceneObject* eye = SceneObject::Create(i == 0 ? "LeftEye" : "RightEye", stereo->transform());
+            eye->transform()->set_localPosition(Vec3(i == 0 ? -0.032f : 0.032f, 0, 0));
+            (i == 0 ? leftEye : rightEye) = eye->AddComponent<Camera>();
+        }
+        rig->leftEyeCamera = leftEye;
+        rig->rightEyeCamera = rightEye;
+
+        if (options.reticle) {
+            SceneObject* r = SceneObject::Create("GazeReticle");
+            reticleVisual = SceneObject::Create("Reticle", r->transform());
+            SceneObject* ind = SceneObject::Create("Indicator", reticleVisual->transform());
+            ind->AddComponent<Image>();
+            reticle = r->AddComponent<GazeReticle>();
+            reticle->reticle = reticleVisual;
+            reticle->selectionIndicator = ind->GetComponent<Image>();
+            reticle->timeToComplete = 0.5f;
+            auto* ray = head->AddComponent<GazeRaycast>();
+            ray->cameraTransform = head->transform();
+            ray->reticle = reticle;
+            ray->dist = 20;
+        }
+        if (options.anchor) {
+            SceneObject* a = SceneObject::Create("BackAnchor");
+            a->SetActive(false);
+            button = SceneObject::Create("BackButton", a->transform());
+            button->AddComponent<BoxCollider>()->size = Vec3(0.6f, 0.6f, 0.05f);
+            button->AddComponent<ReticleInteraction>();
+            SceneObject* picture = SceneObject::Create("Picture", button->transform());
+            backImage = picture->AddComponent<Image>();
+            button->SetActive(false);
+            anchor = a->AddComponent<VrBackButtonAnchor>();
+            anchor->backImage = backImage;
+            anchor->centerOffset = 30;
+            anchor->distFromCam = 2;
+            anchor->smoothing = 4;
+            a->SetActive(true);
+        }
+
+        SceneObject* h = SceneObject::Create("StereoVRHelper");
+        h->SetActive(false);
+        helper = h->AddComponent<StereoVRHelper>();
+        helper->monoCamera = mono;
+        helper->stereoCamera = stereo;
+        helper->vrWarning = warning;
+        helper->playInEditor = options.playInEditor;
+        h->SetActive(true);
+    }
+    ~VrScene() { Log::SetStderr(true); }
+
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) engine.Step(kDt);
+    }
+    void StepSeconds(double seconds) { Step(int(seconds / kDt + 0.5)); }
+
+    LogCapture log;
+    Engine engine;
+    ScreenFade* fade = nullptr;
+    Image* fadeImage = nullptr;
+    SceneObject* warning = nullptr;
+    SceneObject* head = nullptr;
+    SceneObject* mono = nullptr;
+    SceneObject* stereo = nullptr;
+    Camera* monoCamera = nullptr;
+    JoogleCardboardRig* rig = nullptr;
+    Camera* leftEye = nullptr;
+    Camera* rightEye = nullptr;
+    GazeReticle* reticle = nullptr;
+    SceneObject* reticleVisual = nullptr;
+    VrBackButtonAnchor* anchor = nullptr;
+    SceneObject* button = nullptr;
+    Image* backImage = nullptr;
+    StereoVRHelper* helper = nullptr;
+};
+
+}  // namespace arbook::testing
