@@ -18,18 +18,21 @@ namespace arbook {
 
 namespace {
 
-void CheckTemplate(const std::string& path, AssetDatabase& db) {
+std::vector<std::string> CheckTemplate(const std::string& path, AssetDatabase& db) {
     Engine& engine = Engine::Get();
     Scene& staging = engine.CreateScene("<validate>", {}, -1, false);
+    std::vector<std::string> problems;
     try {
         SceneBuilder builder(db);
         builder.AddTemplate(db.Load<ObjectTemplate>(path), staging);
         builder.Finish();
+        problems = SceneManager::CheckValues(staging, path);
     } catch (...) {
         engine.UnloadScene(staging);
         throw;
     }
     engine.UnloadScene(staging);
+    return problems;
 }
 
 }  // namespace
@@ -60,11 +63,15 @@ ValidationReport BookValidator::Validate(const std::string& folder) {
     for (auto& s : book->ListFiles("scenes", ".scene.json")) scenes.insert(s);
     for (auto& s : scenes) {
         ++report.scenes;
-        attempt([&] { SceneManager::CheckScene(s); });
+        attempt([&] {
+            for (auto& line : SceneManager::CheckScene(s)) report.problems.push_back(line);
+        });
     }
     for (auto& t : book->ListFiles("templates", ".template.json")) {
         ++report.templates;
-        attempt([&] { CheckTemplate(t, db); });
+        attempt([&] {
+            for (auto& line : CheckTemplate(t, db)) report.problems.push_back(line);
+        });
     }
     for (auto& a : book->ListFiles("assets", "")) {
         if (!AssetLoaderRegistry::Find(typeid(Object), a)) {

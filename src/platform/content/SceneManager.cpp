@@ -3,15 +3,19 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "platform/content/AssetDatabase.h"
 #include "platform/content/AssetLoaderRegistry.h"
 #include "platform/content/Layers.h"
 #include "platform/content/SceneBuilder.h"
+#include "platform/content/TypeRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
 #include "platform/core/Time.h"
 
 namespace fs = std::filesystem;
@@ -337,11 +341,27 @@ std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(Scene& scene) {
     return op;
 }
 
-void SceneManager::CheckScene(const std::string& path) {
+std::vector<std::string> SceneManager::CheckScene(const std::string& path) {
     auto& st = State();
     std::string file = fs::path(path).filename().string();
     Scene& s = st.Build({file, path, -1});
+    auto problems = CheckValues(s, path);
     st.engine.UnloadScene(s);
+    return problems;
+}
+
+std::vector<std::string> SceneManager::CheckValues(const Scene& scene, const std::string& file) {
+    std::vector<std::string> problems;
+    std::function<void(const SceneObject&, const std::string&)> walk = [&](const SceneObject& o,
+                                                                           const std::string& parent) {
+        const std::string path = parent.empty() ? o.name() : parent + "/" + o.name();
+        for (auto& c : o.components())
+            for (auto& line : TypeRegistry::Check(*c))
+                problems.push_back(file + ": '" + path + "', " + c->typeName() + ": " + line);
+        for (int i = 0; i < o.transform()->childCount(); ++i) walk(*o.transform()->GetChild(i)->sceneObject(), path);
+    };
+    for (auto& root : scene.roots()) walk(*root, "");
+    return problems;
 }
 
 int SceneManager::AddSceneLoadedListener(std::function<void(Scene&, LoadSceneMode)> fn) {

@@ -54,8 +54,12 @@ public:
     static std::shared_ptr<AsyncOperation> UnloadSceneAsync(Scene& scene);
 
     // Reads and builds a scene file into a scene that is not loaded and discards it: the check
-    // `arbook validate` makes. Throws ContentError.
-    static void CheckScene(const std::string& path);
+    // `arbook validate` makes. Throws ContentError when it does not build; returns the values out
+    // of range that its components' checks find (CheckValues), which do not stop a load.
+    static std::vector<std::string> CheckScene(const std::string& path);
+    // Every component's value checks in a built scene, each line naming `file`, the object's path
+    // and the component type.
+    static std::vector<std::string> CheckValues(const Scene& scene, const std::string& file);
 
     // Loaded: after the scene's Awake/OnEnable, before its Start. Unloaded: after it is gone.
     static int AddSceneLoadedListener(std::function<void(Scene&, LoadSceneMode)> fn);

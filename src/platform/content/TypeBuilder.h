@@ -9,6 +9,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "platform/content/FieldCodec.h"
 #include "platform/content/TypeInfo.h"
@@ -105,6 +106,17 @@ public:
     requires std::is_class_v<std::decay_t<F>> TypeBuilder& Method(std::string name, F fn) {
         using Args = typename detail::CallableTraits<std::decay_t<F>>::args;
         return AddMethodTuple(std::move(name), std::move(fn), static_cast<Args*>(nullptr));
+    }
+
+    // A check of the values content set, for `arbook validate`: `fn(const C&, problems)` appends
+    // one line for each value out of range. Loading does not fail on them; the type decides what
+    // it does with such values at run time.
+    template <class F>
+    TypeBuilder& Check(F fn) {
+        info_.check = [fn = std::move(fn)](const void* o, std::vector<std::string>& problems) {
+            fn(*static_cast<const C*>(o), problems);
+        };
+        return *this;
     }
 
     // Inherit the fields and operations of a registered base class: `t.Base(typeOf<B>)`.

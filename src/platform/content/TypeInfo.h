@@ -54,6 +54,8 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
     std::vector<BaseInfo> bases;
+    // Authored values out of range, one line each (`arbook validate` reports them); may be empty.
+    std::function<void(const void* object, std::vector<std::string>& problems)> check;
 };
 
 }  // namespace arbook

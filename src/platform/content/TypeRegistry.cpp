@@ -150,6 +150,24 @@ void TypeRegistry::ReadFields(const TypeInfo& info, void* object, const nlohmann
     }
 }
 
+namespace {
+
+void CheckWith(const TypeInfo& info, void* object, std::vector<std::string>& problems) {
+    for (auto& b : info.bases)
+        if (const TypeInfo* base = TypeRegistry::Find(b.type)) CheckWith(*base, b.upcast(object), problems);
+    if (info.check) info.check(object, problems);
+}
+
+}  // namespace
+
+std::vector<std::string> TypeRegistry::Check(Object& object) {
+    std::vector<std::string> problems;
+    const TypeInfo* info = FindFor(object);
+    if (!info) return problems;
+    if (void* typed = AsType(*info, object)) CheckWith(*info, typed, problems);
+    return problems;
+}
+
 nlohmann::json TypeRegistry::WriteFields(const TypeInfo& info, const void* object, WriteContext& ctx) {
     nlohmann::json out = nlohmann::json::object();
     ForEachField(info, const_cast<void*>(object),

@@ -126,6 +126,9 @@ public:
                          ReadContext& ctx);
     static nlohmann::json GetField(const Object& object, std::string_view name, WriteContext& ctx);
 
+    // The problems the checks of the object's type (and its bases) find in its values.
+    static std::vector<std::string> Check(Object& object);
+
     // Runs the operation `name` on `target` (for a scene object: the object's own operations, else
     // the first component that has one). Errors are logged; returns whether it ran.
     static bool Invoke(Object& target, std::string_view name, std::span<const MethodArg> args = {});
