@@ -18,6 +18,7 @@ namespace arbook {
 class Camera;
 class Material;
 class Mesh;
+struct ParticleBatch;
 class Renderer;
 class RenderTexture;
 class TextMesh;
@@ -36,6 +37,7 @@ struct DrawItem {
     Mat4 localToWorld{1};
     const Renderer* renderer = nullptr;  // null for draws made by other modules (UI)
     const TextMesh* text = nullptr;      // 3D text laid out by the backend
+    const ParticleBatch* particles = nullptr;  // a particle system's quads, instead of the mesh
     int renderQueue = 2000;
     float distance = 0;  // from the camera, for sorting
 };

@@ -18,6 +18,7 @@
 #include "platform/render/gles/GlesError.h"
 #include "platform/render/gles/GlesFont.h"
 #include "platform/render/gles/GlesFontLibrary.h"
+#include "platform/render/gles/GlesParticleRenderer.h"
 #include "platform/render/gles/GlesProgram.h"
 #include "platform/render/gles/GlesShaderSource.h"
 #include "platform/render/gles/SdlWindowPlatform.h"
@@ -98,6 +99,7 @@ GlesDevice::~GlesDevice() {
     for (auto& [k, t] : texts_) t->Free();
     texts_.clear();
     for (auto& [f, t] : fontTextures_) glDeleteTextures(1, &t);
+    particles_.reset();
     programs_.clear();
     for (auto& [k, t] : defaults_) glDeleteTextures(1, &t);
     for (auto& [k, s] : samplers_) glDeleteSamplers(1, &s);
@@ -429,7 +431,10 @@ void GlesDevice::DrawView(const ViewDraw& view) {
         glClear(clear);
     }
     const Mat4 viewProjection = view.projection * view.worldToCamera;
-    for (const DrawItem& item : view.items) Draw(item, viewProjection);
+    for (const DrawItem& item : view.items) {
+        if (item.particles) DrawParticles(*item.particles, view, viewProjection);
+        else Draw(item, viewProjection);
+    }
     glBindVertexArray(0);
     glDisable(GL_SCISSOR_TEST);
 }

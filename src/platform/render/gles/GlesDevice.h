@@ -12,10 +12,12 @@
 namespace arbook {
 
 class GlesFont;
+class GlesParticleRenderer;
 class GlesProgram;
 class TextMesh;
 class Texture;
 struct GlesShaderSource;
+struct ParticleBatch;
 
 // The OpenGL ES 3.0 driver. It draws into its own framebuffers whatever the platform (headless
 // or a window), so the screen can always be read back and recorded; a window platform is shown
@@ -56,6 +58,8 @@ public:
     int programCount() const { return static_cast<int>(programs_.size()); }
     // 3D texts whose glyph geometry the device holds.
     int textCount() const { return static_cast<int>(texts_.size()); }
+    // Particle quads drawn so far, one instanced draw a batch.
+    long particlesDrawn() const;
 
 private:
     struct Resource;
@@ -64,6 +68,8 @@ private:
     const GlesProgram& Program(const std::string& shaderName, const GlesShaderSource*& source);
     void BindTarget(GpuHandle target, int width, int height);
     void Draw(const DrawItem& item, const Mat4& viewProjection);
+    // In GlesDeviceParticles.cpp.
+    void DrawParticles(const ParticleBatch& batch, const ViewDraw& view, const Mat4& viewProjection);
     uint32_t TextureFor(const Texture* texture, const std::string& fallback, bool& mips);
     uint32_t SamplerFor(int wrap, int filter, bool mips);
     uint32_t DefaultTexture(const std::string& which);
@@ -81,6 +87,7 @@ private:
     std::unordered_set<std::string> fallbackWarned_;
     std::unordered_map<int, uint32_t> samplers_;
     std::unordered_map<const GlesFont*, uint32_t> fontTextures_;  // glyph atlases by font
+    std::unique_ptr<GlesParticleRenderer> particles_;
     std::unordered_map<const void*, std::unique_ptr<TextGeometry>> texts_;
     GpuHandle next_ = 1;
     int uploads_[3] = {0, 0, 0};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/render/Mesh.h"
+#include "platform/render/ParticleBatch.h"
 #include "platform/render/Texture2D.h"
 
 namespace arbook {
@@ -54,6 +55,14 @@ void NullRenderDevice::DrawView(const ViewDraw& view) {
         }
     }
     views_.push_back(view);
+    for (auto& item : views_.back().items) {
+        if (!item.particles) continue;
+        particlesDrawn_ += item.particles->count;
+        particlesThisFrame_ += item.particles->count;
+        ++particleDraws_;
+        // The batch belongs to its system, which may be gone when a test reads the views.
+        item.particles = nullptr;
+    }
 }
 
 bool NullRenderDevice::ReadPixels(GpuHandle target, int targetWidth, int targetHeight, RectInt rect,

@@ -35,14 +35,23 @@ public:
     void DrawView(const ViewDraw& view) override;
     bool ReadPixels(GpuHandle target, int targetWidth, int targetHeight, RectInt rect,
                     std::vector<uint8_t>& rgba) override;
-    void EndFrame() override { ++frames_; }
+    void EndFrame() override {
+        ++frames_;
+        particlesLastFrame_ = particlesThisFrame_;
+        particlesThisFrame_ = 0;
+    }
 
     const Resource* Find(GpuHandle handle) const;
     int LiveCount(Kind kind) const;
     int ReleasedCount(Kind kind) const;
     // Names of the resources of `kind` still held: what leaked, at the end of a test.
     std::vector<std::string> Live(Kind kind) const;
+    // Views as drawn; their particle draws keep the count but no longer point at the batch.
     const std::vector<ViewDraw>& views() const { return views_; }
+    // Particle quads drawn: in all, in the last frame, and the particle draws in all.
+    long particlesDrawn() const { return particlesDrawn_; }
+    long particlesLastFrame() const { return particlesLastFrame_; }
+    int particleDraws() const { return particleDraws_; }
     // Camera names in the order they drew.
     std::vector<std::string> DrawnCameras() const;
     void ClearViews() { views_.clear(); }
@@ -54,6 +63,10 @@ private:
     std::vector<ViewDraw> views_;
     Color backBuffer_{0, 0, 0, 0};
     int frames_ = 0;
+    long particlesDrawn_ = 0;
+    long particlesThisFrame_ = 0;
+    long particlesLastFrame_ = 0;
+    int particleDraws_ = 0;
 };
 
 }  // namespace arbook
