@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Runs the demo book headless, three times:
+# Runs the demo book headless, several times:
 #  1. what the child sees: a synthetic camera looks at a printed page, the image tracker
 #     recognises it in the camera frames, and the gaze grows the page's models one after the
 #     other while they narrate; recorded to video with its sound;
 #  2. the AR scene driven by its replay script: found and lost pages, intros, gaze clicks;
-#  3. the experiences pages driven by theirs: models grow in and narrate, sounds, a popup.
+#  3. the experiences pages driven by theirs: models grow in and narrate, sounds, a popup;
+#  4. the way in: start-up, the permission gate, sign-in and the menus, into the AR scene, and a
+#     start where the camera is refused once.
 # Then prints a short summary of what happened and where the outputs are.
 set -euo pipefail
 arbook=${1:-build/release/apps/arbook/arbook}
@@ -19,11 +21,32 @@ mkdir -p out
 "$arbook" play content/demo --scene scenes/ExperiencesDemo.scene.json \
   --tracker replay:content/demo/tracker/Experiences.replay.json \
   --frames 2240 --no-render --log out/demo-pages.jsonl
+# The way in: splash, permission gate, main menu (a parent signs in on a local store and picks
+# a child, then the phone screen), the AR scene; then a second start where the camera is refused
+# once and the popup's "I Understand" leads on. Both runs go into out/demo-start.mp4.
+start=out/demo-start
+rm -rf "$start" && mkdir -p "$start"
+echo 'demo-password-1' | "$arbook" family --store "$start/store.sqlite3" add-parent parent@example.com >/dev/null
+for child in Ann Ben; do "$arbook" family --store "$start/store.sqlite3" add-child parent@example.com "$child" >/dev/null; done
+ARBOOK_DEMO_PASSWORD=demo-password-1 "$arbook" play content/demo --cloud "local:$start/store.sqlite3" \
+  --data "$start/persist" --input content/demo/input/start.json \
+  --tracker opencv --camera synthetic:content/demo/camera/demo_path.json \
+  --frames 620 --size 1280x720 --log out/demo-start.jsonl --record "$start/signin.mp4" \
+  --screenshot-at 350:out/demo-menu.png
+"$arbook" play content/demo --permissions camera=deny+grant --data "$start/persist-refused" \
+  --input content/demo/input/start-refused.json --frames 420 --size 1280x720 \
+  --log out/demo-start-refused.jsonl --record "$start/refused.mp4"
+"$arbook" play content/demo --data "$start/persist-portrait" --frames 330 --size 720x1280 \
+  --screenshot-at 100:out/demo-splash-portrait.png --screenshot-at 320:out/demo-menu-portrait.png >/dev/null
+printf "file '%s'\nfile '%s'\n" "$PWD/$start/signin.mp4" "$PWD/$start/refused.mp4" > "$start/list.txt"
+ffmpeg -loglevel error -y -f concat -safe 0 -i "$start/list.txt" -c copy out/demo-start.mp4
 echo
 python3 - <<'PY'
 import json, collections
 for path, title in (("out/demo.jsonl", "camera run"), ("out/demo-ar.jsonl", "AR replay run"),
-                    ("out/demo-pages.jsonl", "pages replay run")):
+                    ("out/demo-pages.jsonl", "pages replay run"),
+                    ("out/demo-start.jsonl", "start-up and menus run"),
+                    ("out/demo-start-refused.jsonl", "camera refused once run")):
     levels = collections.Counter()
     lines = []
     for line in open(path):
@@ -36,3 +59,5 @@ for path, title in (("out/demo.jsonl", "camera run"), ("out/demo-ar.jsonl", "AR 
         print(f"  ... {len(lines) - 30} more lines in {path}")
 PY
 echo "demo: the camera run is recorded in out/demo.mp4 with its sound in out/demo.wav"
+echo "demo: start-up, the permission gate and the menus are in out/demo-start.mp4 (both runs);" \
+  "stills: out/demo-menu.png, out/demo-splash-portrait.png, out/demo-menu-portrait.png"

@@ -65,6 +65,17 @@ void ReadUiInput(const json& f, FrameInput& in, const std::string& file, const s
             throw ContentError(file, at + ".press", "expected an array of object paths");
         for (auto& v : p) in.pressed.push_back(v.get<std::string>());
     }
+    if (f.contains("permissions")) {
+        if (!f["permissions"].is_string())
+            throw ContentError(file, at + ".permissions", "expected a text such as \"camera=grant\"");
+        in.permissions = f["permissions"].get<std::string>();
+    }
+    if (f.contains("tap")) {
+        const json& p = f["tap"];
+        if (!p.is_array() || !std::all_of(p.begin(), p.end(), [](const json& v) { return v.is_string(); }))
+            throw ContentError(file, at + ".tap", "expected an array of object paths");
+        for (auto& v : p) in.tapped.push_back(v.get<std::string>());
+    }
     if (f.contains("wait")) {
         if (!f["wait"].is_number() || f["wait"].get<double>() < 0 || f["wait"].get<double>() > 60)
             throw ContentError(file, at + ".wait", "expected seconds from 0 to 60");
@@ -91,9 +102,11 @@ std::map<long, FrameInput> ParseInputScript(const json& doc, const std::string& 
         if (!f.is_object()) throw ContentError(file, at, "expected an object");
         for (auto it = f.begin(); it != f.end(); ++it)
             if (it.key() != "frame" && it.key() != "touches" && it.key() != "gyro" && it.key() != "focus" &&
-                it.key() != "pause" && it.key() != "type" && it.key() != "press" && it.key() != "wait")
-                throw ContentError(file, at + "." + it.key(),
-                                   "unknown key (frame, touches, gyro, focus, pause, type, press, wait)");
+                it.key() != "pause" && it.key() != "type" && it.key() != "press" && it.key() != "wait" &&
+                it.key() != "permissions" && it.key() != "tap")
+                throw ContentError(
+                    file, at + "." + it.key(),
+                    "unknown key (frame, touches, gyro, focus, pause, type, press, wait, permissions, tap)");
         if (!f.contains("frame") || !f["frame"].is_number_integer() || f["frame"].get<long>() < 1)
             throw ContentError(file, at + ".frame", "expected a frame number from 1");
         FrameInput& in = out[f["frame"].get<long>()];

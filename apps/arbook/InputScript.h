@@ -25,6 +25,10 @@ struct FrameInput {
     std::vector<std::pair<std::string, std::string>> typed;
     std::vector<std::string> pressed;
     double waitSeconds = 0;  // wall time given to asynchronous work (cloud requests) before the frame
+    // What the user answers to permission requests from this frame on (as --permissions takes it).
+    std::string permissions;
+    // UI elements tapped with a finger at their centre: down this frame, up a few frames later.
+    std::vector<std::string> tapped;
 };
 
 // Both throw ContentError naming the file and the JSON path.

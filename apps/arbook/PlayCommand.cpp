@@ -39,6 +39,9 @@
 #include "platform/cloud/CloudSettings.h"
 #include "platform/core/SceneObject.h"
 #include "platform/device/DeviceInfo.h"
+#include "platform/device/Permissions.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/tracker/ImageTrackerService.h"
 #include "platform/tracker/TrackerBackends.h"
 #include "platform/ui/Button.h"
@@ -74,6 +77,7 @@ struct PlaySession {
     std::string cloud;
     std::string deviceModel;
     std::string dpi;
+    std::string permissions;
     bool verbose = false;
 
     // Run state.
@@ -124,18 +128,60 @@ void AddPlayOptions(CLI::App& app, PlaySession& s) {
     app.add_option("--cloud", s.cloud, "Cloud backend: local (the default store), local:PATH or rest");
     app.add_option("--device-model", s.deviceModel, "The phone model the device reports");
     app.add_option("--dpi", s.dpi, "The display metrics' density: DPI, or XDPIxYDPI");
+    app.add_option("--permissions", s.permissions,
+                   "What the user answers to permission requests: camera=deny+grant,storage=grant (deny, grant, ask; "
+                   "default: all granted)");
     app.add_flag("--verbose", s.verbose, "Print information lines on stderr too");
 }
 
 
+// A finger on the centre of each tapped element: down now, held, and lifted kTapFrames later, so
+// the button shows its pressed state as a child's tap would.
+constexpr long kTapFrames = 8;
+std::map<long, std::vector<Touch>>& TapTouches() {
+    static std::map<long, std::vector<Touch>> touches;
+    return touches;
+}
+
+void ScheduleTap(PlaySession& s, long frame, const std::string& path, int finger) {
+    Canvas::ForceUpdateCanvases();
+    SceneObject* o = s.engine->Find(path);
+    RectTransform* rt = o ? o->GetComponent<RectTransform>() : nullptr;
+    Canvas* canvas = o ? o->GetComponentInParent<Canvas>() : nullptr;
+    if (!rt || !canvas || canvas->rootCanvas()->effectiveRenderMode() != RenderMode::ScreenSpaceOverlay)
+        throw std::runtime_error("frame " + std::to_string(frame) + ": no active element '" + path +
+                                 "' on a screen overlay canvas to tap");
+    const auto corners = rt->GetWorldCorners();
+    const Vec2 centre = (Vec2(corners[0]) + Vec2(corners[2])) * 0.5f;
+    for (long f = 0; f <= kTapFrames; ++f) {
+        const TouchPhase phase = f == 0 ? TouchPhase::Began : f == kTapFrames ? TouchPhase::Ended : TouchPhase::Stationary;
+        TapTouches()[frame + f].push_back(Touch{finger, centre, Vec2(0), phase, 1});
+    }
+}
+
 void ApplyInput(PlaySession& s, long frame) {
     auto it = s.input.find(frame);
+    std::vector<Touch> taps;
+    if (auto t = TapTouches().find(frame); t != TapTouches().end()) {
+        taps = std::move(t->second);
+        TapTouches().erase(t);
+    }
     if (it == s.input.end()) {
-        Input::SetTouches({});
+        Input::SetTouches(std::move(taps));
         return;
     }
     const FrameInput& in = it->second;
-    Input::SetTouches(in.touches);
+    for (size_t i = 0; i < in.tapped.size(); ++i) ScheduleTap(s, frame, in.tapped[i], 10 + int(i));
+    if (auto t = TapTouches().find(frame); t != TapTouches().end()) {
+        taps.insert(taps.end(), t->second.begin(), t->second.end());
+        TapTouches().erase(t);
+    }
+    std::vector<Touch> touches = in.touches;
+    touches.insert(touches.end(), taps.begin(), taps.end());
+    Input::SetTouches(std::move(touches));
+    if (!in.permissions.empty())
+        if (std::string error = Permissions::ApplyScript(in.permissions); !error.empty())
+            throw std::runtime_error("frame " + std::to_string(frame) + ": permissions: " + error);
     if (in.hasGyro) Input::SetGyroAttitude(in.gyro);
     if (in.waitSeconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(in.waitSeconds));
     for (auto& [path, text] : in.typed) {
@@ -205,6 +251,13 @@ int RunPlay(PlaySession& s) {
         }
     CloudSettings::set_current(cloud);
     DeviceInfo::Reset();
+    Permissions::Reset();
+    TapTouches().clear();
+    if (!s.permissions.empty())
+        if (std::string error = Permissions::ApplyScript(s.permissions); !error.empty()) {
+            std::fprintf(stderr, "arbook play: --permissions: %s\n", error.c_str());
+            return kExitUsage;
+        }
     DeviceInfo::ApplySettings(s.book->settings());
     if (!s.deviceModel.empty()) DeviceInfo::set_deviceModel(s.deviceModel);
     if (!s.dpi.empty())

@@ -72,6 +72,7 @@ void PermissionsDisclaimer::DisplayErrorPopup(const std::string& title, const st
     if (errorTitle) errorTitle->set_text(title);
     if (errorMessage) errorMessage->set_text(message);
     if (errorPopup) errorPopup->SetActive(true);
+    Log::Info("Permission popup shown: " + title);
 }
 
 void PermissionsDisclaimer::ErrorBtn1Clicked() {

@@ -158,8 +158,8 @@ TEST(ArbookDemo, DemoBookValidatesAndPlays) {
     auto p = RunArbook("play content/demo --frames 130 --data " +
                        (fs::temp_directory_path() / "arbook-demo-persist").string() + " --verbose");
     EXPECT_EQ(p.exitCode, 0) << p.output;
-    EXPECT_NE(p.output.find("Narrator: Welcome to the demo book"), std::string::npos) << p.output;
-    EXPECT_NE(p.output.find("Page greeter: hello from a template instance"), std::string::npos) << p.output;
+    EXPECT_NE(p.output.find("Scene loaded: Start"), std::string::npos) << p.output;
+    EXPECT_NE(p.output.find("FOCUS UH?True"), std::string::npos) << "the permission gate ran: " << p.output;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/content/TypeRegistry.h"
@@ -28,10 +29,14 @@ ARBOOK_REGISTER_COMPONENT(Canvas, [](auto& t) {
     t.Field("scaleFactor", &Canvas::scaleFactor);
     t.Field("referencePixelsPerUnit", &Canvas::referencePixelsPerUnit);
 });
+ARBOOK_REGISTER_ENUM(ScreenMatchMode, {{"MatchWidthOrHeight", ScreenMatchMode::MatchWidthOrHeight},
+                                       {"Expand", ScreenMatchMode::Expand},
+                                       {"Shrink", ScreenMatchMode::Shrink}});
 ARBOOK_REGISTER_COMPONENT(CanvasScaler, [](auto& t) {
     t.Field("uiScaleMode", &CanvasScaler::uiScaleMode);
     t.Field("scaleFactor", &CanvasScaler::scaleFactor);
     t.Field("referenceResolution", &CanvasScaler::referenceResolution);
+    t.Field("screenMatchMode", &CanvasScaler::screenMatchMode);
     t.Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
     t.Field("referenceDpi", &CanvasScaler::referenceDpi);
 });
@@ -93,6 +98,8 @@ float CanvasScaler::ComputeScaleFactor() const {
             if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
             const float lw = std::log2(float(Screen::width()) / referenceResolution.x);
             const float lh = std::log2(float(Screen::height()) / referenceResolution.y);
+            if (screenMatchMode == ScreenMatchMode::Expand) return std::exp2(std::min(lw, lh));
+            if (screenMatchMode == ScreenMatchMode::Shrink) return std::exp2(std::max(lw, lh));
             return std::exp2(lw + (lh - lw) * Mathf::Clamp01(matchWidthOrHeight));
         }
         case ScaleMode::ConstantPhysicalSize:

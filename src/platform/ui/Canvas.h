@@ -37,6 +37,9 @@ public:
 };
 
 enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize, ConstantPhysicalSize };
+// How a screen of another shape than the reference is matched: by width or height (blended by
+// matchWidthOrHeight), or so the whole reference fits (Expand) or fills the screen (Shrink).
+enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
 
 // Sets the canvas scale factor from the screen.
 class CanvasScaler final : public Component {
@@ -44,6 +47,7 @@ public:
     ScaleMode uiScaleMode = ScaleMode::ConstantPixelSize;
     float scaleFactor = 1;
     Vec2 referenceResolution{800, 600};
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     float matchWidthOrHeight = 0;  // 0 width, 1 height, log-interpolated between
     float referenceDpi = 96;
 

@@ -45,8 +45,8 @@ std::vector<RectTransform*> Children(const SceneObject& o) {
 }
 
 // What a child asks along axis `a`: its LayoutElement's values, else its own group's sizes,
-// else its current size (neither shrinking nor growing).
-Sizes Ask(const RectTransform& rt, int a) {
+// else its size as authored (`authored`, taken before any group set it).
+Sizes Ask(const RectTransform& rt, int a, Vec2 authored) {
     const SceneObject& o = *rt.sceneObject();
     Sizes s{-1, -1, -1};
     if (auto* le = o.GetComponent<LayoutElement>(); le && le->enabled()) {
@@ -59,7 +59,7 @@ Sizes Ask(const RectTransform& rt, int a) {
             s.preferred = g->PreferredSize(a);
             if (s.min < 0) s.min = g->MinSize(a);
         } else {
-            s.preferred = rt.rect().size()[a];
+            s.preferred = authored[a];
         }
     }
     if (s.min < 0) s.min = s.preferred;
@@ -94,12 +94,19 @@ float LayoutGroup::Total(int a, bool preferred) const {
     const auto children = Children(*sceneObject());
     float total = 0;
     for (auto* c : children) {
-        const Sizes s = Ask(*c, a);
+        const Sizes s = Ask(*c, a, Authored(*c));
         const float v = preferred ? s.preferred : s.min;
         total = a == axis() ? total + v : std::max(total, v);
     }
     if (a == axis() && children.size() > 1) total += spacing * float(children.size() - 1);
     return total + PaddingTotal(padding, a);
+}
+
+Vec2 LayoutGroup::Authored(const RectTransform& child) const {
+    // Remembered the first time: once this group has sized the child, its size is the group's.
+    auto [it, added] = authored_.try_emplace(child.instanceId(), Vec2(0));
+    if (added) it->second = child.rect().size();
+    return it->second;
 }
 
 float LayoutGroup::MinSize(int a) const { return Total(a, false); }
@@ -120,7 +127,7 @@ void LayoutGroup::SetChildren() {
     std::vector<float> size(n), slot(n);
     float sumMin = spacing * float(n - 1), sumPref = sumMin, flexTotal = 0;
     for (size_t i = 0; i < n; ++i) {
-        asked[i] = Ask(*children[i], main);
+        asked[i] = Ask(*children[i], main, Authored(*children[i]));
         if (expand[main]) asked[i].flexible = std::max(asked[i].flexible, 1.0f);
         sumMin += asked[i].min;
         sumPref += asked[i].preferred;
@@ -148,7 +155,7 @@ void LayoutGroup::SetChildren() {
     float at = PaddingBefore(padding, main) + std::max(room - used, 0.0f) * AlignFactor(childAlignment, main);
     for (size_t i = 0; i < n; ++i) {
         RectTransform& c = *children[i];
-        const Sizes across = Ask(c, cross);
+        const Sizes across = Ask(c, cross, Authored(c));
         float crossSize = c.rect().size()[cross];
         if (control[cross])
             crossSize = expand[cross] || across.flexible > 0 ? inner[cross] : across.preferred;

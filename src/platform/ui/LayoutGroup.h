@@ -4,6 +4,9 @@
 // their current sizes) and gives them the room left over. Layout runs with the canvas's own, top
 // down, so nested groups and ContentSizeFitter see their parents' result in the same pass.
 
+#include <cstdint>
+#include <unordered_map>
+
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/render/TextMesh.h"
@@ -36,6 +39,8 @@ public:
 
 private:
     float Total(int a, bool preferred) const;
+    Vec2 Authored(const RectTransform& child) const;
+    mutable std::unordered_map<int64_t, Vec2> authored_;  // children's own sizes, by instance id
 };
 
 }  // namespace arbook
