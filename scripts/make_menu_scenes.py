@@ -155,7 +155,7 @@ def fade_canvas(start_opaque, fade_in_on_start, order=50):
 
 def banner_canvas():
     panel = obj("ErrorBanner", [rect((0, 1), (1, 1), (0.5, 1), (-40, 120), (0, -20)), image_comp(PANEL, CORAL, "Sliced")],
-                [label("ErrorBannerText", "", 24, WHITE, BODY_FONT, id="errorBannerText", place=stretch(22))],
+                [label("ErrorBannerText", "", 26, WHITE, BODY_FONT, id="errorBannerText", place=stretch(22))],
                 id="errorBanner", active=False)
     return canvas("BannerCanvas", 60, [panel], [
         {"type": "ErrorBanner", "fields": {"panel": "#errorBanner", "message": "#errorBannerText"}}])
@@ -216,7 +216,8 @@ def start_scene():
 
 def preparing_scene():
     report = obj("Report", [rect((0, 0), (1, 0), (0.5, 0), (-60, 200), (0, 30)), column(6)], [
-        label(n, "", 22, CORAL, BODY_FONT, active=False, height=56, extra=[]) for n in ("Uri", "TargetPath", "CopyError")])
+        label(n, "", 26, c, BODY_FONT, n == "CopyError", active=False, height=56)
+        for n, c in (("Uri", INK), ("TargetPath", INK), ("CopyError", CORAL))])
     for child, id in zip(report["children"], ("uriText", "targetText", "copyErrorText")):
         child["id"] = id
     copier = obj("Copier", [{"type": "SplitBinaryManager", "fields": {
