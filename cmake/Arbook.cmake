@@ -41,7 +41,7 @@ endfunction()
 function(arbook_library target)
   cmake_parse_arguments(A "" "" "DIRS;LINK" ${ARGN})
   _arbook_sources(srcs DIRS ${A_DIRS})
-  add_library(${target} STATIC ${srcs})
+  add_library(${target} ${ARBOOK_LIBRARY_KIND} ${srcs})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_compile_options(${target} PRIVATE ${ARBOOK_WARNINGS})
   target_link_libraries(${target} PUBLIC ${A_LINK})
@@ -71,6 +71,16 @@ function(arbook_closure out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# Sanitizer builds make each module a shared library: two dozen test programs then share one
+# copy of the code instead of linking all of it each (gigabytes of disk and minutes of linking).
+# Other builds link static archives whole.
+option(ARBOOK_SHARED_MODULES "Build the modules as shared libraries" ${ARBOOK_SANITIZE})
+if(ARBOOK_SHARED_MODULES)
+  set(ARBOOK_LIBRARY_KIND SHARED)
+else()
+  set(ARBOOK_LIBRARY_KIND STATIC)
+endif()
+
 # Links the arbook libraries whole, so that their self-registering types (components, asset
 # loaders) are all present in the program.
 function(arbook_link_whole target)
@@ -79,7 +89,12 @@ function(arbook_link_whole target)
   foreach(l IN LISTS libs)
     list(APPEND files $<TARGET_FILE:${l}>)
   endforeach()
-  target_link_libraries(${target} PRIVATE -Wl,--whole-archive ${files} -Wl,--no-whole-archive ${libs})
+  if(ARBOOK_SHARED_MODULES)
+    # Every module is needed at run time even when the program calls nothing of it directly.
+    target_link_libraries(${target} PRIVATE -Wl,--no-as-needed ${libs})
+  else()
+    target_link_libraries(${target} PRIVATE -Wl,--whole-archive ${files} -Wl,--no-whole-archive ${libs})
+  endif()
 endfunction()
 
 # A program links our libraries whole and everything else as usual.
