@@ -73,9 +73,7 @@ public:
         Application::Reset();
         ExperienceControl::ClearController();
         ExperienceControl::lastExperience = 0;
-        ExperienceHooks::findParticles = nullptr;
-        ExperienceHooks::findBackButton = nullptr;
-        ExperienceHooks::findButtons = nullptr;
+        // The overlays' own hooks stay: without their components in the scene they find nothing.
         ExperienceHooks::transitioning = nullptr;
         Build();
     }

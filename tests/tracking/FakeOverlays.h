@@ -17,7 +17,14 @@ namespace arbook::testing {
 class FakeOverlays {
 public:
     FakeOverlays(std::vector<std::string>& journal, Scene& scene)
-        : particles_(journal), backButton_(journal, scene), buttons_(journal), journal_(journal) {
+        : particles_(journal),
+          backButton_(journal, scene),
+          buttons_(journal),
+          journal_(journal),
+          savedParticles_(ExperienceHooks::findParticles),
+          savedBackButton_(ExperienceHooks::findBackButton),
+          savedButtons_(ExperienceHooks::findButtons),
+          savedReticle_(ExperienceHooks::toggleReticle) {
         ExperienceHooks::findParticles = [this]() -> IExperienceParticles* { return &particles_; };
         ExperienceHooks::findBackButton = [this]() -> IExperienceBackButton* { return &backButton_; };
         ExperienceHooks::findButtons = [this]() -> IExperienceButtons* { return &buttons_; };
@@ -25,11 +32,12 @@ public:
             journal_.push_back(on ? "reticle.on" : "reticle.off");
         };
     }
+    // The hooks the overlays' own modules installed come back.
     ~FakeOverlays() {
-        ExperienceHooks::findParticles = nullptr;
-        ExperienceHooks::findBackButton = nullptr;
-        ExperienceHooks::findButtons = nullptr;
-        ExperienceHooks::toggleReticle = nullptr;
+        ExperienceHooks::findParticles = savedParticles_;
+        ExperienceHooks::findBackButton = savedBackButton_;
+        ExperienceHooks::findButtons = savedButtons_;
+        ExperienceHooks::toggleReticle = savedReticle_;
     }
 
     Transform* anchor() { return backButton_.anchorTransform(); }
@@ -73,6 +81,10 @@ private:
     BackButton backButton_;
     Buttons buttons_;
     std::vector<std::string>& journal_;
+    decltype(ExperienceHooks::findParticles) savedParticles_;
+    decltype(ExperienceHooks::findBackButton) savedBackButton_;
+    decltype(ExperienceHooks::findButtons) savedButtons_;
+    decltype(ExperienceHooks::toggleReticle) savedReticle_;
 };
 
 }  // namespace arbook::testing
