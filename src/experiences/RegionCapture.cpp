@@ -74,6 +74,7 @@ Routine RegionCapture::Initialise() {
     kx_ = 1;
     ky_ = 1;
     const std::string& me = sceneObject()->name();
+    if (!arCamera) arCamera = Camera::main();
     if (!arCamera) {
         Log::Error("RegionCapture on " + me + ": no AR camera is set; the coloring cannot be captured");
         initFailed_ = true;
@@ -337,6 +338,9 @@ Routine RegionCapture::SingleFrame() {
         if (r) r->material()->SetTexture(kMainTex, renderTexture_.get());
     if (writeToDisk) ReadBack();
     StopRenderingToTexture();
+    Log::Info("RegionCapture on " + sceneObject()->name() + ": captured " +
+              std::to_string(textureResolutionX_) + "x" + std::to_string(textureResolutionY_) +
+              " pixels of the drawing");
 }
 
 void RegionCapture::ReadBack() {

@@ -36,6 +36,7 @@ public:
     static constexpr float kTickSeconds = 0.1f;
     static constexpr const char* kMainTex = "_MainTex";
 
+    // The scene's main camera when not set (a page template cannot name the scene's camera).
     Ref<Camera> arCamera;
     // The camera background's plane; the scene's camera background's own plane when not set.
     Ref<SceneObject> backgroundPlane;
