@@ -12,6 +12,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "Commands.h"
+#include "TargetsCapture.h"
 #include "platform/tracker/CameraDevice.h"
 #include "platform/tracker/TrackerBackends.h"
 #include "platform/tracker/TrackerDataSet.h"
@@ -248,8 +249,11 @@ const CommandRegistrar registrar("targets", [](CLI::App& app) -> std::function<i
     track->add_option("--option", o->option, "Tracking option: normal, extended or multi");
     track->add_flag("--quiet", o->quiet, "Print the summary only");
 
-    return [o, build, inspect, detect, render, track]() -> int {
+    auto capture = AddTargetsCapture(app);
+
+    return [o, build, inspect, detect, render, track, capture]() -> int {
         try {
+            if (auto rc = capture()) return *rc;
             if (build->parsed()) return Build(o->name, o->width, o->pages, o->out);
             if (inspect->parsed()) return Inspect(o->file);
             if (detect->parsed()) return Detect(o->file, o->images);
