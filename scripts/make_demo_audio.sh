@@ -29,6 +29,7 @@ speak() {  # speak <name> <text>
 speak narration-dinosaur "This is a Triceratops. It had three horns on its face and a big bony frill, and it ate plants."
 speak narration-volcano "This is a volcano. Hot melted rock called magma rises from deep inside the Earth and bursts out as lava."
 speak narration-rocket "This is a rocket. Its engines push hot gas down, and that push lifts it up into space."
+speak narration-fish "Look! Your fish is wearing your colours. Colour it some more, and show me again!"
 speak mars-description "Mars is the fourth planet from the Sun. It is red because its dust has rust in it."
 speak moon-description "The Moon is Earth's only natural satellite. Astronauts first walked on it in nineteen sixty nine."
 
