@@ -6,7 +6,10 @@
 #  2. the AR scene driven by its replay script: found and lost pages, intros, gaze clicks;
 #  3. the experiences pages driven by theirs: models grow in and narrate, sounds, a popup;
 #  4. the way in: start-up, the permission gate, sign-in and the menus, into the AR scene, and a
-#     start where the camera is refused once.
+#     start where the camera is refused once;
+#  5. the coloring page: the synthetic camera looks at the page a child colored, the gaze selects
+#     it, and the fish grows out of the page in the child's colours; the child colors more and
+#     shows it again; recorded to video, with stills of the moment and the captures themselves.
 # Then prints a short summary of what happened and where the outputs are.
 set -euo pipefail
 arbook=${1:-build/release/apps/arbook/arbook}
@@ -40,13 +43,27 @@ ARBOOK_DEMO_PASSWORD=demo-password-1 "$arbook" play content/demo --cloud "local:
   --screenshot-at 100:out/demo-splash-portrait.png --screenshot-at 320:out/demo-menu-portrait.png >/dev/null
 printf "file '%s'\nfile '%s'\n" "$PWD/$start/signin.mp4" "$PWD/$start/refused.mp4" > "$start/list.txt"
 ffmpeg -loglevel error -y -f concat -safe 0 -i "$start/list.txt" -c copy out/demo-start.mp4
+# The coloring page: the gaze selects the colored page and the fish grows in its colours; the
+# page is taken away, colored more, and shown again.
+"$arbook" play content/demo --scene scenes/ColoringDemo.scene.json \
+  --tracker opencv --camera synthetic:content/demo/camera/coloring_path.json \
+  --frames 1080 --size 1280x720 --log out/demo-coloring.jsonl \
+  --record out/demo-coloring.mp4 --audio-out out/demo-coloring.wav \
+  --screenshot-at 450:out/demo-coloring.png --screenshot-at 1000:out/demo-coloring-more.png
+# What the fish wore: the camera frames of the two selections, captured the way the app does.
+rm -rf out/demo-coloring-frames out/demo-coloring-capture
+"$arbook" targets render content/demo/camera/coloring_stills.json -o out/demo-coloring-frames >/dev/null
+"$arbook" targets capture content/demo/packaged/Vuforia/ColoringBook.xml --target coloring1 \
+  --region 0.083333,0.2,0.916667,0.8 out/demo-coloring-frames/frame_0000.png \
+  out/demo-coloring-frames/frame_0001.png -o out/demo-coloring-capture >/dev/null
 echo
 python3 - <<'PY'
 import json, collections
 for path, title in (("out/demo.jsonl", "camera run"), ("out/demo-ar.jsonl", "AR replay run"),
                     ("out/demo-pages.jsonl", "pages replay run"),
                     ("out/demo-start.jsonl", "start-up and menus run"),
-                    ("out/demo-start-refused.jsonl", "camera refused once run")):
+                    ("out/demo-start-refused.jsonl", "camera refused once run"),
+                    ("out/demo-coloring.jsonl", "coloring run")):
     levels = collections.Counter()
     lines = []
     for line in open(path):
@@ -61,3 +78,5 @@ PY
 echo "demo: the camera run is recorded in out/demo.mp4 with its sound in out/demo.wav"
 echo "demo: start-up, the permission gate and the menus are in out/demo-start.mp4 (both runs);" \
   "stills: out/demo-menu.png, out/demo-splash-portrait.png, out/demo-menu-portrait.png"
+echo "demo: the coloring run is recorded in out/demo-coloring.mp4 (stills out/demo-coloring.png and" \
+  "out/demo-coloring-more.png; what the fish wore in out/demo-coloring-capture/)"
