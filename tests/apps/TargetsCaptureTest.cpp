@@ -98,6 +98,7 @@ struct BadCall {
     int exitCode;
     std::string message;
 };
+void PrintTo(const BadCall& c, std::ostream* os) { *os << c.name; }
 
 class TargetsCaptureBadCall : public ::testing::TestWithParam<BadCall> {};
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,7 @@ struct CorrectionCase {
     bool flipX, flipY, rotate90;
     Vec2 expected;  // for a vertex at viewport (0.25, 0.75)
 };
+void PrintTo(const CorrectionCase& c, std::ostream* os) { *os << c.name; }
 
 class RegionCaptureCorrection : public RegionCaptureTest,
                                 public ::testing::WithParamInterface<CorrectionCase> {
@@ -165,6 +167,7 @@ struct EdgeCase {
     Vec3 shift;  // of the whole region, from exactly filling the view
     bool outside;
 };
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
 
 class RegionCaptureEdge : public RegionCaptureTest, public ::testing::WithParamInterface<EdgeCase> {
 protected:
@@ -197,6 +200,7 @@ struct SizeCase {
     int resolution;
     int width, height;
 };
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
 
 class RegionCaptureSize : public RegionCaptureTest, public ::testing::WithParamInterface<SizeCase> {};
 
@@ -386,6 +390,7 @@ struct BadCase {
     std::function<void(ColoringRig&, bool& feed)> spoil;
     std::string line;
 };
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class RegionCaptureBadInput : public RegionCaptureTest, public ::testing::WithParamInterface<BadCase> {};
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <ostream>
 #include <string>
 
 #include "experiences/ColoringRig.h"
@@ -57,6 +58,7 @@ struct PoseCase {
     Vec3 position;
     Vec3 euler;
 };
+void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.name; }
 
 class RegionCapturePixels : public ::testing::TestWithParam<PoseCase> {
 protected:
