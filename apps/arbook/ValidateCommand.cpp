@@ -22,12 +22,14 @@ int RunValidate(const std::string& bookPath) {
     }
     Log::SetStderr(true);
     for (auto& p : report.problems) std::printf("%s\n", p.c_str());
-    std::printf("validate: %s: %d scene(s), %d template(s), %d asset(s) checked%s: %zu problem(s)\n",
+    for (auto& w : report.warnings) std::printf("warning: %s\n", w.c_str());
+    std::printf("validate: %s: %d scene(s), %d template(s), %d asset(s) checked%s: %zu problem(s)%s\n",
                 bookPath.c_str(), report.scenes, report.templates, report.assets,
                 report.unchecked
                     ? (", " + std::to_string(report.unchecked) + " file(s) of kinds without a loader").c_str()
                     : "",
-                report.problems.size());
+                report.problems.size(),
+                report.warnings.empty() ? "" : (", " + std::to_string(report.warnings.size()) + " warning(s)").c_str());
     return report.problems.empty() ? kExitOk : kExitBadInput;
 }
 

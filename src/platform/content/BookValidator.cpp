@@ -35,7 +35,27 @@ std::vector<std::string> CheckTemplate(const std::string& path, AssetDatabase& d
     return problems;
 }
 
+std::vector<BookValidator::SettingsCheck>& SettingsChecks() {
+    static std::vector<BookValidator::SettingsCheck> checks;
+    return checks;
+}
+
+std::vector<BookValidator::SceneCheck>& SceneChecks() {
+    static std::vector<BookValidator::SceneCheck> checks;
+    return checks;
+}
+
 }  // namespace
+
+bool BookValidator::AddSettingsCheck(SettingsCheck check) {
+    SettingsChecks().push_back(std::move(check));
+    return true;
+}
+
+bool BookValidator::AddSceneCheck(SceneCheck check) {
+    SceneChecks().push_back(std::move(check));
+    return true;
+}
 
 ValidationReport BookValidator::Validate(const std::string& folder) {
     ValidationReport report;
@@ -58,13 +78,18 @@ ValidationReport BookValidator::Validate(const std::string& folder) {
         }
     };
 
+    for (auto& check : SettingsChecks()) check(book->settings(), report.problems);
+
     std::set<std::string> scenes;
     for (auto& s : book->scenes()) scenes.insert(fs::path(s.path).lexically_normal().generic_string());
     for (auto& s : book->ListFiles("scenes", ".scene.json")) scenes.insert(s);
     for (auto& s : scenes) {
         ++report.scenes;
         attempt([&] {
-            for (auto& line : SceneManager::CheckScene(s)) report.problems.push_back(line);
+            auto inspect = [&](Scene& built) {
+                for (auto& check : SceneChecks()) check(built, s, report.warnings);
+            };
+            for (auto& line : SceneManager::CheckScene(s, inspect)) report.problems.push_back(line);
         });
     }
     for (auto& t : book->ListFiles("templates", ".template.json")) {

@@ -341,11 +341,13 @@ std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(Scene& scene) {
     return op;
 }
 
-std::vector<std::string> SceneManager::CheckScene(const std::string& path) {
+std::vector<std::string> SceneManager::CheckScene(const std::string& path,
+                                                  const std::function<void(Scene&)>& inspect) {
     auto& st = State();
     std::string file = fs::path(path).filename().string();
     Scene& s = st.Build({file, path, -1});
     auto problems = CheckValues(s, path);
+    if (inspect) inspect(s);
     st.engine.UnloadScene(s);
     return problems;
 }

@@ -55,8 +55,10 @@ public:
 
     // Reads and builds a scene file into a scene that is not loaded and discards it: the check
     // `arbook validate` makes. Throws ContentError when it does not build; returns the values out
-    // of range that its components' checks find (CheckValues), which do not stop a load.
-    static std::vector<std::string> CheckScene(const std::string& path);
+    // of range that its components' checks find (CheckValues), which do not stop a load. `inspect`
+    // sees the built scene before it goes.
+    static std::vector<std::string> CheckScene(const std::string& path,
+                                               const std::function<void(Scene&)>& inspect = nullptr);
     // Every component's value checks in a built scene, each line naming `file`, the object's path
     // and the component type.
     static std::vector<std::string> CheckValues(const Scene& scene, const std::string& file);
