@@ -39,8 +39,14 @@ void ScreenFade::SetOpacity(float alpha) {
     }
 }
 
+bool ScreenFade::isOpaque() const {
+    const Image* img = fadeImage_.get();
+    return fadingOut_ && fade && fade->activeInHierarchy() && img && img->color().w >= 1.0f;
+}
+
 void ScreenFade::FadeOut(std::function<void()> callback) {
     isFading_ = true;
+    fadingOut_ = true;
     SetOpacity(0.0f);
     if (fade) fade->SetActive(true);
     Ref<ScreenFade> self(this);
@@ -56,6 +62,7 @@ void ScreenFade::FadeOut(std::function<void()> callback) {
 
 void ScreenFade::FadeIn(std::function<void()> callback) {
     isFading_ = true;
+    fadingOut_ = false;
     SetOpacity(1.0f);
     if (fade) fade->SetActive(true);
     Ref<ScreenFade> self(this);

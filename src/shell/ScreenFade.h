@@ -23,6 +23,8 @@ public:
 
     Image* fadeImage() const { return fadeImage_.get(); }
     bool isFading() const { return isFading_; }
+    // The last fade asked for was a fade-out and it has reached opaque.
+    bool isOpaque() const;
 
     void Awake() override;
     void OnDestroy() override;
@@ -40,6 +42,7 @@ private:
     static inline Ref<ScreenFade> instance_;
     Ref<Image> fadeImage_;
     bool isFading_ = false;
+    bool fadingOut_ = false;  // the last fade asked for
 };
 
 }  // namespace arbook

@@ -52,6 +52,10 @@ TEST_F(ShellTest, FadeOutEndsOpaqueAndClearsIsFadingEvenWithoutACallback) {
     EXPECT_FALSE(fade->isFading());
     EXPECT_FLOAT_EQ(OverlayAlpha(), 1.0f);
     EXPECT_TRUE(OverlayActive()) << "the overlay stays opaque and active";
+    EXPECT_TRUE(fade->isOpaque());
+    fade->FadeIn();
+    EXPECT_FLOAT_EQ(OverlayAlpha(), 1.0f);
+    EXPECT_FALSE(fade->isOpaque()) << "a fade-in that has just begun is on its way to clear";
 }
 
 TEST_F(ShellTest, FadeInDuringFadeOutLeavesBothTweensOnTheOverlay) {
