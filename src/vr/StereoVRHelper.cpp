@@ -48,7 +48,10 @@ void StereoVRHelper::Start() {
 void StereoVRHelper::BackToMono(std::function<void()> callback) {
     auto& scheduler = RoutineScheduler::Instance();
     if (scheduler.IsRunning(returningHandle)) return;
-    returningHandle = scheduler.Run(ReturningToMono(std::move(callback)));
+    Ref<StereoVRHelper> self(this);
+    const RoutineHandle handle = scheduler.Run(ReturningToMono(std::move(callback)));
+    // A return with nothing to wait for has loaded the next scene already, this helper with it.
+    if (self) returningHandle = handle;
 }
 
 Routine StereoVRHelper::ReturningToMono(std::function<void()> callback) {
@@ -56,7 +59,12 @@ Routine StereoVRHelper::ReturningToMono(std::function<void()> callback) {
     Ref<SceneObject> warning = vrWarning;
     const bool showWarning = XRHelper::MixedMode || playInEditor;
     auto faded = std::make_shared<bool>(false);
-    if (ScreenFade* fade = ScreenFade::Instance()) {
+    ScreenFade* fade = ScreenFade::Instance();
+    if (fade && fade->isOpaque()) {
+        // Already faded out (the scene's back button fades before it returns): fading out again
+        // would first flash the scene back into view.
+        *faded = true;
+    } else if (fade) {
         fade->FadeOut([faded] { *faded = true; });
     } else {
         // Waiting for a fade that nobody plays would keep the child in this scene for ever.

@@ -3,12 +3,17 @@
 // rig and a two-eye rig under one gyroscope-driven head, the gaze reticle and ray, a floating back
 // button, and a warning panel. Every process-wide static of the VR frame starts from its default.
 
+#include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "gaze/GazeRaycast.h"
 #include "gaze/GazeReticle.h"
 #include "gaze/ReticleInteraction.h"
+#include "platform/content/Book.h"
+#include "platform/content/SceneManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
@@ -17,18 +22,60 @@
 #include "platform/core/Transform.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/XRSettings.h"
+#include "platform/media/AudioManager.h"
+#include "platform/media/AudioService.h"
+#include "platform/media/WavWriter.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/routines/RoutineScheduler.h"
+#include "platform/timeline/TimelineAsset.h"
+#include "platform/timeline/TimelinePlayer.h"
 #include "platform/ui/Image.h"
 #include "shell/ScreenFade.h"
+#include "support/ScratchDir.h"
 #include "vr/GyroController.h"
 #include "vr/JoogleCardboardRig.h"
 #include "vr/StereoVRHelper.h"
+#include "vr/VRManager.h"
 #include "vr/VrBackButtonAnchor.h"
 #include "vr/XRHelper.h"
 
 namespace arbook::testing {
+
+// A book of empty scenes to leave for (each holds one object named "<scene> marker"), opened on
+// the current engine, and an audio catalogue of the items the VR frame plays.
+class TargetBook {
+public:
+    explicit TargetBook(const std::vector<std::string>& scenes) {
+        nlohmann::json list = nlohmann::json::array();
+        for (auto& name : scenes) {
+            list.push_back("scenes/" + name + ".scene.json");
+            dir.Write("scenes/" + name + ".scene.json",
+                      nlohmann::json{{"objects", {{{"name", name + " marker"}}}}}.dump());
+        }
+        dir.Write("project.json", nlohmann::json{{"name", "VR test"}, {"scenes", list}}.dump());
+        std::vector<float> tone(4800 * 2);
+        for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.1f * std::sin(float(i) * 0.05f);
+        std::filesystem::create_directories(dir / "audio/clips");
+        WavWriter::Write(dir / "audio/clips/tone.wav", tone, 2, 48000);
+        const std::string item = R"({"subItems": [{"file": "clips/tone.wav"}], "loop": true})";
+        dir.Write("audio/items.json", R"({"items": [)" + ItemWithId("NeptuneAmbience", item) + "," +
+                                          ItemWithId("Vortex", item) + "]}");
+        SceneManager::OpenBook(Book::Open(dir.path()));
+        Engine::Get().Service<AudioService>().LoadBook(dir.path());
+    }
+    int loads() const { return SceneManager::loadsCompleted(); }
+    static std::string Active() {
+        Scene* s = SceneManager::GetActiveScene();
+        return s ? s->name() : "";
+    }
+
+private:
+    static std::string ItemWithId(const std::string& id, const std::string& item) {
+        return "{\"id\": \"" + id + "\", " + item.substr(1);
+    }
+    ScratchDir dir;
+};
 
 enum class DisplayMode { Mono, Headset, Mixed };
 
@@ -137,6 +184,26 @@ public:
     }
     ~VrScene() { Log::SetStderr(true); }
 
+    // The scene's driver: a timeline of `timelineSeconds` (none when negative) and a VRManager
+    // that returns to "AR_Main".
+    VRManager* AddManager(float timeBeforeVO, float timeAfterVO, float timelineSeconds = 1.0f) {
+        SceneObject* o = SceneObject::Create("Timeline");
+        o->SetActive(false);
+        if (timelineSeconds >= 0) {
+            auto* player = o->AddComponent<TimelinePlayer>();
+            player->playOnAwake = false;
+            player->set_asset(TimelineAsset::Read(
+                nlohmann::json{{"duration", timelineSeconds}, {"tracks", nlohmann::json::array()}},
+                "vo.timeline.json", nullptr));
+        }
+        SceneObject::Create("Audio")->AddComponent<AudioManager>();
+        manager = o->AddComponent<VRManager>();
+        manager->timeBeforeVO = timeBeforeVO;
+        manager->timeAfterVO = timeAfterVO;
+        o->SetActive(true);
+        return manager;
+    }
+
     void Step(int frames = 1) {
         for (int i = 0; i < frames; ++i) engine.Step(kDt);
     }
@@ -160,6 +227,7 @@ public:
     SceneObject* button = nullptr;
     Image* backImage = nullptr;
     StereoVRHelper* helper = nullptr;
+    VRManager* manager = nullptr;
 };
 
 }  // namespace arbook::testing
