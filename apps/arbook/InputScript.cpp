@@ -92,12 +92,16 @@ std::map<long, FrameInput> ReadInputScript(const std::string& path) {
 }
 
 std::map<long, FrameInput> ParseInputScript(const json& doc, const std::string& file) {
-    if (!doc.is_object() || !doc.contains("frames") || !doc["frames"].is_array())
+    // A script may hold only a head path (read by the VR options).
+    const bool headOnly = doc.is_object() && doc.contains("head") && !doc.contains("frames");
+    if (!headOnly && (!doc.is_object() || !doc.contains("frames") || !doc["frames"].is_array()))
         throw ContentError(file, "$", "expected {\"frames\": [...]}");
     std::map<long, FrameInput> out;
     std::map<int, Vec2> lastPosition;
-    for (size_t i = 0; i < doc["frames"].size(); ++i) {
-        const json& f = doc["frames"][i];
+    const json noFrames = json::array();
+    const json& frames = headOnly ? noFrames : doc["frames"];
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const json& f = frames[i];
         std::string at = "$.frames[" + std::to_string(i) + "]";
         if (!f.is_object()) throw ContentError(file, at, "expected an object");
         for (auto it = f.begin(); it != f.end(); ++it)

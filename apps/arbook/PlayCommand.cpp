@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Commands.h"
+#include "VrPlay.h"
 #include "InputScript.h"
 #include "platform/content/Book.h"
 #include "platform/content/ContentError.h"
@@ -79,6 +80,7 @@ struct PlaySession {
     std::string dpi;
     std::string permissions;
     bool verbose = false;
+    VrPlayOptions vr;
 
     // Run state.
     std::shared_ptr<Book> book;
@@ -132,6 +134,7 @@ void AddPlayOptions(CLI::App& app, PlaySession& s) {
                    "What the user answers to permission requests: camera=deny+grant,storage=grant (deny, grant, ask; "
                    "default: all granted)");
     app.add_flag("--verbose", s.verbose, "Print information lines on stderr too");
+    s.vr.AddOptions(app);
 }
 
 
@@ -209,7 +212,11 @@ int RunPlay(PlaySession& s) {
     }
     try {
         s.book = Book::Open(s.bookPath);
-        if (!s.inputPath.empty()) s.input = ReadInputScript(s.inputPath);
+        if (!s.inputPath.empty()) {
+            const json script = ReadJsonFile(s.inputPath, s.inputPath);
+            s.vr.ReadHead(script, s.inputPath);
+            s.input = ParseInputScript(script, s.inputPath);
+        }
     } catch (const ContentError& e) {
         std::fprintf(stderr, "arbook play: %s\n", e.what());
         return kExitBadInput;
@@ -266,6 +273,11 @@ int RunPlay(PlaySession& s) {
             return kExitUsage;
         }
 
+    if (std::string problem = s.vr.Apply(s.book->settings()); !problem.empty()) {
+        std::fprintf(stderr, "arbook play: %s/project.json: %s\n", s.bookPath.c_str(), problem.c_str());
+        return kExitBadInput;
+    }
+
     long frames = s.seconds > 0 ? static_cast<long>(std::ceil(s.seconds / s.dt - 1e-9)) : (s.frames > 0 ? s.frames : 300);
 
     // The render output outlives the engine: the engine's objects release their GPU resources
@@ -289,6 +301,7 @@ int RunPlay(PlaySession& s) {
 
     s.engine = std::make_unique<Engine>();
     output->Attach(*s.engine);
+    s.vr.Start(*s.engine);
     // A window plays videos on the wall clock; headless runs stay frame-exact on the engine's.
     VideoService::set_clock(s.window ? VideoClock::Wall : VideoClock::Engine);
     if (!s.tracker.empty() || !s.camera.empty()) {

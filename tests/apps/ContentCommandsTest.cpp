@@ -78,6 +78,13 @@ TEST_F(CommandBook, PlaySecondsAndDtDecideTheFrameCount) {
     EXPECT_NE(r.output.find("play: 4 frames (1.00 s)"), std::string::npos) << r.output;
 }
 
+const char* kBadLens =
+    R"({"name": "Tiny", "scenes": ["scenes/Main.scene.json"], "settings": {"ViewerProfile": {"fieldOfView": 300}}})";
+const char* kVrWithoutBackButton =
+    R"({"objects": [{"name": "VR", "components": [{"type": "StereoVRHelper"}, {"type": "VRManager"}]},
+                    {"name": "Fade", "components": [{"type": "ScreenFade"}]},
+                    {"name": "Reticle", "components": [{"type": "GazeReticle"}]}]})";
+
 struct Bad {
     const char* name;
     const char* file;
@@ -119,6 +126,16 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"ValidateBadProject", "project.json", R"({"scenes": "all"})", "validate", 1,
             "project.json: $.scenes: expected an array of scene paths"},
         Bad{"PlayBadProject", "project.json", "{not json", "play", 1, "project.json: invalid JSON"},
+        Bad{"ValidateImpossibleViewerProfile", "project.json", kBadLens, "validate", 1,
+            "project.json: settings.ViewerProfile.fieldOfView: expected degrees from 20 to 160"},
+        Bad{"PlayImpossibleViewerProfile", "project.json", kBadLens, "play", 1,
+            "project.json: settings.ViewerProfile.fieldOfView: expected degrees from 20 to 160"},
+        Bad{"ValidateVrSceneWithoutItsFrame", "scenes/Main.scene.json",
+            R"({"objects": [{"name": "VR", "components": [{"type": "StereoVRHelper"}]}]})", "validate", 0,
+            "0 problem(s), 3 warning(s)"},
+        Bad{"ValidateVrSceneWithoutABackButton", "scenes/Main.scene.json", kVrWithoutBackButton, "validate", 0,
+            "warning: scenes/Main.scene.json: a VR scene without a VrBackButtonAnchor: the child cannot leave it "
+            "by gaze, so it leaves when its timeline ends"},
         Bad{"PlayBadStartScene", "scenes/Main.scene.json",
             R"({"objects": [{"name": "A", "components": [{"type": "TimedEvent", "fields": {"delay": "soon"}}]}]})",
             "play", 1,
@@ -139,6 +156,18 @@ TEST_F(CommandBook, PlayReadsTheInputScriptAndRejectsABadOne) {
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_NE(bad.output.find("$.frames[0].touches[0].phase: unknown touch phase 'Tapped'"),
               std::string::npos)
+        << bad.output;
+}
+
+TEST_F(CommandBook, PlayTurnsTheHeadAlongTheInputScriptsHeadPath) {
+    Write("head.json", R"({"head": [{"time": 0, "yaw": -30}, {"time": 0.5, "yaw": 40, "pitch": -10}]})");
+    auto good = RunArbook("play " + Book() + " --frames 4 --display-mode headset --input '" +
+                          (root / "head.json").string() + "' --data '" + (root / "p").string() + "'");
+    EXPECT_EQ(good.exitCode, 0) << good.output;
+    Write("bad.json", R"({"head": [{"time": 0}, {"time": 1, "pitch": 100}]})");
+    auto bad = RunArbook("play " + Book() + " --input '" + (root / "bad.json").string() + "'");
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.output.find("bad.json: $.head[1].pitch: expected degrees from -90 to 90"), std::string::npos)
         << bad.output;
 }
 

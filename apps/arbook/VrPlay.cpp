@@ -1,0 +1,39 @@
+#include "VrPlay.h"
+
+#include "platform/core/Engine.h"
+#include "platform/device/GyroscopeService.h"
+#include "platform/device/XRSettings.h"
+#include "vr/GyroController.h"
+#include "vr/StereoVRHelper.h"
+#include "vr/XRHelper.h"
+
+namespace arbook::cli {
+
+void VrPlayOptions::AddOptions(CLI::App& app) {
+    app.add_option("--display-mode", displayMode,
+                   "The display mode the menus would choose: mono, headset or mixed")
+        ->check(CLI::IsMember({"mono", "headset", "mixed"}));
+}
+
+std::string VrPlayOptions::Apply(const nlohmann::json& bookSettings) {
+    XRSettings::Reset();
+    ViewerProfile profile;
+    if (std::string problem = ViewerProfile::FromSettings(bookSettings, profile); !problem.empty())
+        return problem;
+    XRSettings::set_viewerProfile(profile);
+    StereoVRHelper::transitioning = false;
+    GyroController::correctiveRotation = 0;
+    if (!displayMode.empty()) {
+        XRHelper::SetStereoMode(displayMode != "mono");
+        XRHelper::SetMixedMode(displayMode == "mixed");
+    }
+    return {};
+}
+
+void VrPlayOptions::ReadHead(const nlohmann::json& script, const std::string& file) {
+    if (script.is_object() && script.contains("head")) head = HeadPath::Read(script["head"], file, "$.head");
+}
+
+void VrPlayOptions::Start(Engine& engine) const { engine.Service<GyroscopeService>().UseHeadPath(head); }
+
+}  // namespace arbook::cli
