@@ -5,6 +5,8 @@
 //                                  the tracker recognises the page by
 //   coloring/coloring1-*.jpg       the page as a child colored it: crayon fills with visible strokes
 //                                  and paper showing through, a few strokes over the lines
+//   ui/reticle-*.png               the gaze reticle of the coloring scene: a ring, and the disc
+//                                  that fills while the gaze rests on the page
 //   models/fish.gltf               the fish as a puffy cut-out: its outline raised into a rounded
 //                                  body, each vertex's texture coordinates being where it lies in
 //                                  the drawing area, so the captured drawing dresses it exactly
@@ -364,6 +366,25 @@ bool WriteModel(const Fish& f, const std::string& path) {
     return bool(out);
 }
 
+// A white ring (or disc) with soft edges on transparency, BGRA.
+cv::Mat Reticle(bool disc) {
+    constexpr int kSize = 64, kScale = 4;
+    cv::Mat big(kSize * kScale, kSize * kScale, CV_8U, cv::Scalar(0));
+    const cv::Point c(kSize * kScale / 2, kSize * kScale / 2);
+    if (disc)
+        cv::circle(big, c, 30 * kScale, 255, cv::FILLED);
+    else
+        cv::circle(big, c, 27 * kScale, 255, 4 * kScale);
+    cv::Mat alpha;
+    cv::resize(big, alpha, {kSize, kSize}, 0, 0, cv::INTER_AREA);
+    cv::Mat out(kSize, kSize, CV_8UC4, cv::Scalar(255, 255, 255, 0));
+    cv::Mat channels[4];
+    cv::split(out, channels);
+    channels[3] = alpha;
+    cv::merge(channels, 4, out);
+    return out;
+}
+
 bool Write(const std::string& file, const cv::Mat& img) {
     const bool jpeg = file.size() > 4 && file.compare(file.size() - 4, 4, ".jpg") == 0;
     if (!cv::imwrite(file, img, jpeg ? std::vector<int>{cv::IMWRITE_JPEG_QUALITY, 92} : std::vector<int>{cv::IMWRITE_PNG_COMPRESSION, 9})) {
@@ -402,5 +423,7 @@ int main(int argc, char** argv) {
     ok &= Write(root + "/assets/coloring/coloring1-colored-more.jpg",
                 Colored(page, fish, second, 11, {{{60, 300}, {130, 330}}, {{250, 60}, {300, 120}}}, blue));
     ok &= WriteModel(fish, root + "/assets/models/fish.gltf");
+    ok &= Write(root + "/assets/ui/reticle-ring.png", Reticle(false));
+    ok &= Write(root + "/assets/ui/reticle-disc.png", Reticle(true));
     return ok ? 0 : 1;
 }
