@@ -22,6 +22,7 @@
 
 #include <concepts>
 #include <coroutine>
+#include <type_traits>
 #include <cstdint>
 #include <utility>
 
@@ -50,11 +51,16 @@ struct Seconds {
 // Resume once `pred()` is true.
 template <std::predicate F>
 struct Until {
+    // g++ 12 destroys the temporaries of a co_await expression more than once, so a predicate that
+    // owns something (a shared_ptr, a Ref, a string) would release it twice. Capture plain values
+    // and pointers (`this`, or a local that outlives the wait) instead.
+    static_assert(std::is_trivially_destructible_v<F>, "Until's predicate must be trivially destructible");
     F pred;
 };
 // Resume once `pred()` is false.
 template <std::predicate F>
 struct While {
+    static_assert(std::is_trivially_destructible_v<F>, "While's predicate must be trivially destructible");
     F pred;
 };
 template <class F> Until(F) -> Until<F>;
