@@ -1,5 +1,7 @@
 #include "platform/media/video/VideoDecoder.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -31,8 +33,7 @@ constexpr double kAudioAheadSeconds = 1.0;
 // Packets that fail to decode before any picture has: past this the stream is taken as one
 // this FFmpeg cannot decode.
 constexpr int kMaxBadPacketsBeforePicture = 64;
-// Codec threads of one decoder: a page may play several clips at once.
-constexpr unsigned kMaxCodecThreads = 4;
+constexpr int kMaxCodecThreads = 4;
 // Two times closer than this are the same instant (engine time sums rounding).
 constexpr double kTimeEpsilon = 1e-6;
 
@@ -109,8 +110,7 @@ std::string OpenCodec(AVFormatContext* fmt, int stream, CodecPtr& out) {
     if (int r = avcodec_parameters_to_context(out.get(), par); r < 0)
         return "bad codec parameters (" + AvError(r) + ")";
     if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
-        out->thread_count =
-            static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxCodecThreads));
+        out->thread_count = VideoCodecThreads();
         out->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     }
     if (int r = avcodec_open2(out.get(), codec, nullptr); r < 0)
@@ -191,6 +191,15 @@ int FindStream(AVFormatContext* fmt, AVMediaType type) {
 }
 
 }  // namespace
+
+int VideoCodecThreads() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int cpus = sched_getaffinity(0, sizeof set, &set) == 0
+                         ? CPU_COUNT(&set)
+                         : static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cpus, 1, kMaxCodecThreads);
+}
 
 bool ProbeVideo(const std::string& path, VideoInfo& info, std::string& error) {
     QuietFfmpeg();

@@ -40,6 +40,10 @@ struct VideoInfo {
 // decoded here.
 bool ProbeVideo(const std::string& path, VideoInfo& info, std::string& error);
 
+// Codec threads of one decoder: the CPUs this process may run on, at most 4 (a page may play
+// several clips at once).
+int VideoCodecThreads();
+
 // A serial: the seek it follows (high bits) and the pass of a looping clip (low bits).
 using VideoSerial = uint64_t;
 constexpr VideoSerial VideoSerialOf(uint64_t seek, uint64_t pass) { return (seek << 24) | pass; }
