@@ -9,7 +9,9 @@
 #     start where the camera is refused once;
 #  5. the coloring page: the synthetic camera looks at the page a child colored, the gaze selects
 #     it, and the fish grows out of the page in the child's colours; the child colors more and
-#     shows it again; recorded to video, with stills of the moment and the captures themselves.
+#     shows it again; recorded to video, with stills of the moment and the captures themselves;
+#  6. the video page: the gaze plays the page's two videos one after the other, with their sound,
+#     and then its rocket launch timeline; recorded to video with the sound in it.
 # Then prints a short summary of what happened and where the outputs are.
 set -euo pipefail
 arbook=${1:-build/release/apps/arbook/arbook}
@@ -56,11 +58,20 @@ rm -rf out/demo-coloring-frames out/demo-coloring-capture
 "$arbook" targets capture content/demo/packaged/Vuforia/ColoringBook.xml --target coloring1 \
   --region 0.083333,0.2,0.916667,0.8 out/demo-coloring-frames/frame_0000.png \
   out/demo-coloring-frames/frame_0001.png -o out/demo-coloring-capture >/dev/null
+# The video page: a synthetic camera looks at page 3; the gaze rests on each item in turn.
+"$arbook" play content/demo --scene scenes/ExperiencesDemo.scene.json \
+  --tracker opencv --camera synthetic:content/demo/camera/video_path.json \
+  --frames 1410 --size 1280x720 --log out/demo-video.jsonl \
+  --record out/demo-video-picture.mp4 --audio-out out/demo-video.wav
+ffmpeg -loglevel error -y -i out/demo-video-picture.mp4 -i out/demo-video.wav -map 0:v -map 1:a \
+  -c:v copy -c:a aac -b:a 128k -shortest out/demo-video.mp4
+rm out/demo-video-picture.mp4
 echo
 python3 - <<'PY'
 import json, collections
 for path, title in (("out/demo.jsonl", "camera run"), ("out/demo-ar.jsonl", "AR replay run"),
                     ("out/demo-pages.jsonl", "pages replay run"),
+                    ("out/demo-video.jsonl", "video page run"),
                     ("out/demo-start.jsonl", "start-up and menus run"),
                     ("out/demo-start-refused.jsonl", "camera refused once run"),
                     ("out/demo-coloring.jsonl", "coloring run")):
@@ -80,3 +91,4 @@ echo "demo: start-up, the permission gate and the menus are in out/demo-start.mp
   "stills: out/demo-menu.png, out/demo-splash-portrait.png, out/demo-menu-portrait.png"
 echo "demo: the coloring run is recorded in out/demo-coloring.mp4 (stills out/demo-coloring.png and" \
   "out/demo-coloring-more.png; what the fish wore in out/demo-coloring-capture/)"
+echo "demo: the video page run is recorded in out/demo-video.mp4 with its sound"
