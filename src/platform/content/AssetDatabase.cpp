@@ -4,6 +4,7 @@
 
 #include "platform/content/ObjectTemplate.h"
 #include "platform/content/Resources.h"
+#include "platform/content/SubAssetContainer.h"
 #include "platform/content/TextAsset.h"
 #include "platform/content/TypeRegistry.h"
 
@@ -30,7 +31,31 @@ std::string AssetDatabase::Normalize(const std::string& path) {
     return fs::path(path).lexically_normal().generic_string();
 }
 
+std::shared_ptr<Object> AssetDatabase::LoadPart(const std::string& rawPath, size_t hash,
+                                                std::type_index type) {
+    const std::string file = Normalize(rawPath.substr(0, hash));
+    const std::string part = rawPath.substr(hash + 1);
+    const std::string path = file + "#" + part;
+    const std::string key = path + "|" + TypeDisplayName(type);
+    if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+    const AssetLoader* loader = AssetLoaderRegistry::FindContainer(file);
+    if (!loader) throw ContentError(file, "", "has no parts to name with '#'");
+    std::shared_ptr<Object> container = Load(file, loader->type);
+    auto* parts = dynamic_cast<SubAssetContainer*>(container.get());
+    Object* found = parts ? parts->FindSubAsset(part, type) : nullptr;
+    if (!found) {
+        const std::string kind = type == typeid(Object) ? std::string("part") : TypeDisplayName(type);
+        throw ContentError(file, "", "has no " + kind + " '" + part + "'");
+    }
+    // The part keeps its container loaded.
+    std::shared_ptr<Object> asset(container, found);
+    cache_.emplace(key, asset);
+    return asset;
+}
+
 std::shared_ptr<Object> AssetDatabase::Load(const std::string& rawPath, std::type_index type) {
+    if (const size_t hash = rawPath.find('#'); hash != std::string::npos)
+        return LoadPart(rawPath, hash, type);
     const std::string path = Normalize(rawPath);
     const AssetLoader* loader = AssetLoaderRegistry::Find(type, path);
     if (!loader) throw ContentError(path, "", "no loader for this kind of file");

@@ -25,6 +25,7 @@ public:
     std::string FullPath(const std::string& path) const;
 
     // Throws ContentError naming the file when it is missing, has no loader or its loader fails.
+    // "file#part" names a part of a container asset (a model's mesh, material or clip).
     std::shared_ptr<Object> Load(const std::string& path, std::type_index type = typeid(Object));
     template <class T>
     std::shared_ptr<T> Load(const std::string& path);
@@ -47,6 +48,7 @@ public:
 
 private:
     static std::string Normalize(const std::string& path);
+    std::shared_ptr<Object> LoadPart(const std::string& path, size_t hash, std::type_index type);
     std::string root_;
     std::map<std::string, std::shared_ptr<Object>> cache_;  // "path|type" → asset
 };

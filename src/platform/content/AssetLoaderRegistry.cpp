@@ -80,7 +80,32 @@ std::vector<const AssetLoader*> AssetLoaderRegistry::All() {
     return out;
 }
 
+namespace {
+std::vector<std::type_index>& ContainerTypes() {
+    static std::vector<std::type_index> types;
+    return types;
+}
+}  // namespace
+
+bool AssetLoaderRegistry::MarkContainer(std::type_index type) {
+    ContainerTypes().push_back(type);
+    for (auto& l : Loaders())
+        if (l.type == type) l.container = true;
+    return true;
+}
+
+const AssetLoader* AssetLoaderRegistry::FindContainer(std::string_view path) {
+    for (auto& l : Loaders()) {
+        if (!l.container) continue;
+        for (auto& e : l.extensions)
+            if (HasExtension(path, e)) return &l;
+    }
+    return nullptr;
+}
+
 bool AssetLoaderRegistry::Add(AssetLoader loader) {
+    loader.container =
+        std::find(ContainerTypes().begin(), ContainerTypes().end(), loader.type) != ContainerTypes().end();
     for (auto& e : loader.extensions)
         std::transform(e.begin(), e.end(), e.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

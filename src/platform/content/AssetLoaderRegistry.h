@@ -43,6 +43,7 @@ struct AssetLoader {
     std::string typeName;
     std::vector<std::string> extensions;  // lower case, with the dot; ".template.json" style allowed
     AssetLoadFunction load;
+    bool container = false;
 };
 
 class AssetLoaderRegistry {
@@ -61,6 +62,10 @@ public:
     // asks for whatever the extension gives.
     static const AssetLoader* Find(std::type_index type, std::string_view path);
     static std::vector<const AssetLoader*> All();
+    // Marks the loaders of `type` as making SubAssetContainers, whose parts content names as
+    // "file#part"; FindContainer gives the one for a file.
+    static bool MarkContainer(std::type_index type);
+    static const AssetLoader* FindContainer(std::string_view path);
     // True when `path` ends with `extension`, ignoring case.
     static bool HasExtension(std::string_view path, std::string_view extension);
 

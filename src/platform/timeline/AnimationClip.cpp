@@ -1,17 +1,88 @@
 #include "platform/timeline/AnimationClip.h"
 
 #include <algorithm>
+#include <glm/gtc/quaternion.hpp>
 
+#include "platform/content/AssetDatabase.h"
 #include "platform/content/AssetLoaderRegistry.h"
 #include "platform/content/TypeRegistry.h"
+#include "platform/core/Math.h"
 #include "platform/timeline/PropertyBinding.h"
 
 namespace arbook {
 
 AnimationClip::AnimationClip(std::string name, float length, Wrap wrap, std::vector<CurveBinding> curves,
-                             std::vector<TimedCall> events)
-    : Object(std::move(name)), length_(length), wrap_(wrap), curves_(std::move(curves)), events_(std::move(events)) {
+                             std::vector<TimedCall> events, std::vector<KeyframeTrack> tracks)
+    : Object(std::move(name)),
+      length_(length),
+      wrap_(wrap),
+      curves_(std::move(curves)),
+      tracks_(std::move(tracks)),
+      events_(std::move(events)) {
     std::stable_sort(events_.begin(), events_.end(), [](auto& a, auto& b) { return a.time < b.time; });
+}
+
+std::shared_ptr<AnimationClip> AnimationClip::Rewrapped(const AnimationClip& source, std::string name,
+                                                        Wrap wrap) {
+    auto c = std::make_shared<AnimationClip>(std::move(name), source.length_, wrap, source.curves_,
+                                             source.events_, source.tracks_);
+    c->source_ = source.source_;
+    return c;
+}
+
+void KeyframeTrack::Evaluate(float time, float* out) const {
+    const size_t n = times.size();
+    const int c = components;
+    const bool cubic = interpolation == Interpolation::CubicSpline;
+    const size_t stride = size_t(c) * (cubic ? 3 : 1);
+    const size_t valueAt = cubic ? size_t(c) : 0;  // a cubic key's value sits after its in-tangent
+    auto key = [&](size_t k) { return &values[k * stride + valueAt]; };
+    if (n == 0 || values.size() < n * stride) {
+        std::fill(out, out + c, 0.0f);
+        if (channel == Channel::Rotation) out[3] = 1;
+        if (channel == Channel::Scale) std::fill(out, out + c, 1.0f);
+        return;
+    }
+    size_t i = 0;
+    float u = 0;
+    if (time <= times.front()) {
+        std::copy_n(key(0), c, out);
+        return;
+    }
+    if (time >= times.back()) {
+        std::copy_n(key(n - 1), c, out);
+        return;
+    }
+    i = size_t(std::upper_bound(times.begin(), times.end(), time) - times.begin()) - 1;
+    const float span = times[i + 1] - times[i];
+    u = span > 0 ? (time - times[i]) / span : 0;
+    const float* a = key(i);
+    const float* b = key(i + 1);
+    if (interpolation == Interpolation::Step) {
+        std::copy_n(a, c, out);
+        return;
+    }
+    if (interpolation == Interpolation::Linear) {
+        if (channel == Channel::Rotation) {
+            const Quaternion qa(a[3], a[0], a[1], a[2]), qb(b[3], b[0], b[1], b[2]);
+            const Quaternion q = glm::normalize(glm::slerp(qa, qb, u));
+            out[0] = q.x, out[1] = q.y, out[2] = q.z, out[3] = q.w;
+            return;
+        }
+        for (int k = 0; k < c; ++k) out[k] = a[k] + (b[k] - a[k]) * u;
+        return;
+    }
+    // Cubic Hermite spline with the tangents scaled by the span, as glTF defines it.
+    const float* outTangent = &values[i * stride + 2 * size_t(c)];
+    const float* inTangent = &values[(i + 1) * stride];
+    const float u2 = u * u, u3 = u2 * u;
+    for (int k = 0; k < c; ++k)
+        out[k] = (2 * u3 - 3 * u2 + 1) * a[k] + (u3 - 2 * u2 + u) * span * outTangent[k] +
+                 (-2 * u3 + 3 * u2) * b[k] + (u3 - u2) * span * inTangent[k];
+    if (channel == Channel::Rotation) {
+        const Quaternion q = glm::normalize(Quaternion(out[3], out[0], out[1], out[2]));
+        out[0] = q.x, out[1] = q.y, out[2] = q.z, out[3] = q.w;
+    }
 }
 
 std::vector<CurveBinding> ReadCurveBindings(const JsonCursor& list) {
@@ -82,5 +153,45 @@ std::shared_ptr<AnimationClip> AnimationClip::Read(const nlohmann::json& json, c
 
 }  // namespace arbook
 
-ARBOOK_REGISTER_ASSET_LOADER(arbook::AnimationClip, {".anim.json"},
-                             [](const arbook::AssetLoadContext& ctx) { return arbook::AnimationClip::Read(ctx.ReadJson(), ctx.path); });
+namespace arbook {
+namespace {
+
+// A clip file may stand for a model's clip ({"source": "assets/fox.glb#Walk", "wrap": "once"}),
+// renamed, wrapped and given events of its own.
+std::shared_ptr<AnimationClip> LoadClip(const AssetLoadContext& ctx) {
+    const nlohmann::json j = ctx.ReadJson();
+    if (!j.is_object() || !j.contains("source")) return AnimationClip::Read(j, ctx.path);
+    JsonCursor c(j, ctx.path);
+    c.AllowKeys({"source", "name", "wrap", "events"});
+    std::shared_ptr<AnimationClip> source;
+    try {
+        source = ctx.database->Load<AnimationClip>(c["source"].String());
+    } catch (const std::exception& e) {
+        c["source"].Fail(e.what());
+    }
+    const std::string wrap = c.String("wrap", "");
+    AnimationClip::Wrap w = source->wrap();
+    if (wrap == "once")
+        w = AnimationClip::Wrap::Once;
+    else if (wrap == "loop")
+        w = AnimationClip::Wrap::Loop;
+    else if (wrap == "pingPong")
+        w = AnimationClip::Wrap::PingPong;
+    else if (wrap == "clampForever")
+        w = AnimationClip::Wrap::ClampForever;
+    else if (!wrap.empty())
+        c["wrap"].Fail("unknown wrap \"" + wrap + "\" (once, loop, pingPong, clampForever)");
+    std::vector<TimedCall> events = source->events();
+    if (c.Has("events"))
+        for (auto& e : ReadTimedCalls(c["events"])) events.push_back(std::move(e));
+    float length = source->length();
+    for (auto& e : events) length = std::max(length, e.time);
+    auto clip = std::make_shared<AnimationClip>(c.String("name", source->name()), length, w, source->curves(),
+                                                std::move(events), source->tracks());
+    return clip;
+}
+
+}  // namespace
+}  // namespace arbook
+
+ARBOOK_REGISTER_ASSET_LOADER(arbook::AnimationClip, {".anim.json"}, arbook::LoadClip);

@@ -30,6 +30,25 @@ struct CurveBinding {
     AnimationCurve curve;
 };
 
+// Keyframes of the position, rotation or scale of the object at `path`, or of the blend-shape
+// weights of its renderer, as model files keep them (one time, and `components` floats a key).
+struct KeyframeTrack {
+    enum class Channel { Position, Rotation, Scale, BlendShapeWeights };
+    enum class Interpolation { Step, Linear, CubicSpline };
+
+    std::string path;
+    Channel channel = Channel::Position;
+    Interpolation interpolation = Interpolation::Linear;
+    int components = 3;         // 3; 4 for a rotation (x, y, z, w); the shape count for weights
+    std::vector<float> times;   // increasing
+    std::vector<float> values;  // a key's values; cubic splines: in-tangent, value, out-tangent
+
+    // The values at `time` into `out` (`components` floats), held before the first key and after
+    // the last; rotations come out as unit quaternions.
+    void Evaluate(float time, float* out) const;
+    float endTime() const { return times.empty() ? 0 : times.back(); }
+};
+
 class AnimationClip : public Object {
 public:
     enum class Wrap { Once, Loop, PingPong, ClampForever };
@@ -37,6 +56,7 @@ public:
     float length() const { return length_; }
     Wrap wrap() const { return wrap_; }
     const std::vector<CurveBinding>& curves() const { return curves_; }
+    const std::vector<KeyframeTrack>& tracks() const { return tracks_; }
     const std::vector<TimedCall>& events() const { return events_; }  // in time order
     const std::string& source() const { return source_; }
 
@@ -45,13 +65,16 @@ public:
 
     // For code-made clips (tests, procedural content).
     AnimationClip(std::string name, float length, Wrap wrap, std::vector<CurveBinding> curves,
-                  std::vector<TimedCall> events = {});
+                  std::vector<TimedCall> events = {}, std::vector<KeyframeTrack> tracks = {});
+    // The same clip under another name and wrap (a model's clip as content plays it).
+    static std::shared_ptr<AnimationClip> Rewrapped(const AnimationClip& source, std::string name, Wrap wrap);
     AnimationClip() = default;
 
 private:
     float length_ = 0;
     Wrap wrap_ = Wrap::Once;
     std::vector<CurveBinding> curves_;
+    std::vector<KeyframeTrack> tracks_;
     std::vector<TimedCall> events_;
     std::string source_;
 };

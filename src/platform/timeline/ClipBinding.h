@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/timeline/AnimationClip.h"
+#include "platform/timeline/BlendShapeTarget.h"
 #include "platform/timeline/PropertyBinding.h"
 
 namespace arbook {
@@ -22,8 +23,16 @@ public:
     static float LocalTime(const AnimationClip& clip, float elapsed);
 
 private:
+    struct BoundTrack {
+        size_t track;
+        Ref<Transform> transform;
+        Ref<Component> component;  // the blend-shape target
+        BlendShapeTarget* shapes = nullptr;
+    };
     std::shared_ptr<const AnimationClip> clip_;
     std::vector<std::pair<size_t, PropertyBinding>> bound_;  // curve index, binding
+    std::vector<BoundTrack> tracks_;
+    std::vector<float> scratch_;
 };
 
 }  // namespace arbook

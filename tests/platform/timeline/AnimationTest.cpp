@@ -10,6 +10,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/timeline/Animation.h"
+#include "platform/timeline/AnimationClip.h"
 #include "platform/timeline/AnimationCurve.h"
 #include "platform/timeline/Animator.h"
 
@@ -55,6 +56,63 @@ TEST_P(Curves, EvaluateAsAuthored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Animation, Curves, ::testing::ValuesIn(kCurves),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- keyframe tracks (as model files keep them) ----
+
+struct TrackCase {
+    const char* name;
+    KeyframeTrack track;
+    std::vector<std::pair<float, std::vector<float>>> samples;  // time, values
+};
+
+KeyframeTrack Track(KeyframeTrack::Channel c, KeyframeTrack::Interpolation i, int comps,
+                    std::vector<float> times, std::vector<float> values) {
+    KeyframeTrack t;
+    t.channel = c;
+    t.interpolation = i;
+    t.components = comps;
+    t.times = std::move(times);
+    t.values = std::move(values);
+    return t;
+}
+
+using Ch = KeyframeTrack::Channel;
+using In = KeyframeTrack::Interpolation;
+const float kHalf = 0.70710678f;
+
+const TrackCase kTracks[] = {
+    {"StepHoldsEachKeyUntilTheNext",
+     Track(Ch::Position, In::Step, 3, {0, 1}, {0, 0, 0, 2, 4, 6}),
+     {{0.99f, {0, 0, 0}}, {1, {2, 4, 6}}, {5, {2, 4, 6}}}},
+    {"LinearBetweenKeysAndHeldOutside",
+     Track(Ch::Scale, In::Linear, 3, {1, 3}, {1, 1, 1, 3, 5, 1}),
+     {{0, {1, 1, 1}}, {2, {2, 3, 1}}, {4, {3, 5, 1}}}},
+    // Half-way from no turn to a half turn about Y: a quarter turn, on the sphere.
+    {"LinearRotationsSlerp",
+     Track(Ch::Rotation, In::Linear, 4, {0, 1}, {0, 0, 0, 1, 0, 1, 0, 0}),
+     {{0.5f, {0, kHalf, 0, kHalf}}}},
+    // In-tangent, value, out-tangent per key; tangents are per second and scaled by the 2 s span:
+    // p(u) = (2u^3 - 3u^2 + 1) 0 + (u^3 - 2u^2 + u) 2 * 1 + (-2u^3 + 3u^2) 1 + (u^3 - u^2) 2 * 0,
+    // so p(1/2) = 0.25 + 0.5 and p(1/4) = 0.28125 + 0.15625.
+    {"CubicSplinesUseTheirTangents",
+     Track(Ch::Position, In::CubicSpline, 1, {0, 2}, {0, 0, 1, 0, 1, 0}),
+     {{1, {0.75f}}, {0.5f, {0.4375f}}, {2, {1}}}},
+};
+
+class KeyframeTracks : public ::testing::TestWithParam<TrackCase> {};
+
+TEST_P(KeyframeTracks, EvaluateAsModelFilesDefineThem) {
+    const KeyframeTrack& t = GetParam().track;
+    for (const auto& [time, expected] : GetParam().samples) {
+        std::vector<float> v(size_t(t.components));
+        t.Evaluate(time, v.data());
+        for (size_t k = 0; k < v.size(); ++k)
+            EXPECT_NEAR(v[k], expected[k], 1e-5f) << "t = " << time << ", value " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Animation, KeyframeTracks, ::testing::ValuesIn(kTracks),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct BadClipCase {
@@ -144,6 +202,31 @@ TEST_F(Animated, CrossFadeBlendsOverItsTime) {
     EXPECT_FALSE(anim->IsPlaying("Low"));  // fading out does not count as playing
     Frames(2);
     EXPECT_NEAR(Y(), 4, 1e-5f);
+}
+
+// A quarter turn about Y held for a second, or its mirror image, as a model's clips keep them.
+std::shared_ptr<AnimationClip> Turn(const char* name, float sign) {
+    KeyframeTrack t = Track(Ch::Rotation, In::Linear, 4, {0}, {0, sign * kHalf, 0, kHalf});
+    t.path = "Body";
+    return std::make_shared<AnimationClip>(name, 1.0f, AnimationClip::Wrap::ClampForever,
+                                           std::vector<CurveBinding>{}, std::vector<TimedCall>{},
+                                           std::vector<KeyframeTrack>{t});
+}
+
+TEST_F(Animated, CrossFadedKeyframeRotationsBlendOnTheSphere) {
+    auto* anim = object_->AddComponent<Animation>();
+    anim->playAutomatically = false;
+    anim->clips = {Turn("Left", -1), Turn("Right", 1)};
+    ASSERT_TRUE(anim->Play("Left"));
+    auto forward = [&] { return body_->transform()->localRotation() * Vec3(0, 0, 1); };
+    Frames(4);  // held a quarter turn one way
+    EXPECT_NEAR(forward().x, -1, 1e-4f);
+    anim->CrossFade("Right", 1);
+    Frames(2);  // half-way to a quarter turn the other way: straight ahead, still a unit rotation
+    EXPECT_NEAR(glm::length(body_->transform()->localRotation()), 1, 1e-5f);
+    EXPECT_NEAR(forward().z, 1, 1e-4f);
+    Frames(2);
+    EXPECT_NEAR(forward().x, 1, 1e-4f);
 }
 
 TEST_F(Animated, PlayingAnUnknownClipIsRefusedWithAWarning) {
