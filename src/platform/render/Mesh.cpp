@@ -16,6 +16,9 @@ std::unique_ptr<Mesh> Mesh::Copy(const Mesh& s, std::string name) {
     m->tangents_ = s.tangents_;
     m->colors_ = s.colors_;
     m->uvs_ = s.uvs_;
+    m->boneWeights_ = s.boneWeights_;
+    m->bindposes_ = s.bindposes_;
+    m->blendShapes_ = s.blendShapes_;
     m->indices_ = s.indices_;
     m->subMeshes_ = s.subMeshes_;
     m->bounds_ = s.bounds_;
@@ -63,6 +66,47 @@ void Mesh::set_tangents(std::vector<Vec4> t) {
 void Mesh::set_colors(std::vector<Color> c) {
     if (!SizeFits(c, vertices_.size(), "colors")) return;
     colors_ = std::move(c);
+    Changed();
+}
+
+void Mesh::set_boneWeights(std::vector<BoneWeight> w) {
+    if (!SizeFits(w, vertices_.size(), "boneWeights")) return;
+    boneWeights_ = std::move(w);
+    Changed();
+}
+
+void Mesh::set_bindposes(std::vector<Mat4> b) {
+    bindposes_ = std::move(b);
+    Changed();
+}
+
+void Mesh::AddBlendShapeFrame(const std::string& name, float, std::vector<Vec3> dv, std::vector<Vec3> dn,
+                              std::vector<Vec3> dt) {
+    if (GetBlendShapeIndex(name) >= 0) {
+        Log::Error("Mesh.AddBlendShapeFrame: the mesh already has a blend shape '" + name + "'");
+        return;
+    }
+    if (dv.size() != vertices_.size() || !SizeFits(dn, vertices_.size(), "blend shape normals") ||
+        !SizeFits(dt, vertices_.size(), "blend shape tangents")) {
+        Log::Error("Mesh.AddBlendShapeFrame: blend shape '" + name + "' needs one offset a vertex");
+        return;
+    }
+    blendShapes_.push_back({name, std::move(dv), std::move(dn), std::move(dt)});
+    Changed();
+}
+
+std::string Mesh::GetBlendShapeName(int index) const {
+    return index >= 0 && index < blendShapeCount() ? blendShapes_[size_t(index)].name : std::string();
+}
+
+int Mesh::GetBlendShapeIndex(std::string_view name) const {
+    for (size_t i = 0; i < blendShapes_.size(); ++i)
+        if (blendShapes_[i].name == name) return int(i);
+    return -1;
+}
+
+void Mesh::ClearBlendShapes() {
+    blendShapes_.clear();
     Changed();
 }
 
@@ -161,6 +205,9 @@ void Mesh::Clear() {
     tangents_.clear();
     colors_.clear();
     for (auto& u : uvs_) u.clear();
+    boneWeights_.clear();
+    bindposes_.clear();
+    blendShapes_.clear();
     indices_.clear();
     subMeshes_.assign(1, SubMesh{});
     bounds_ = Bounds();

@@ -5,6 +5,8 @@
 #include <array>
 #include <memory>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -12,6 +14,21 @@
 #include "platform/render/Graphics.h"
 
 namespace arbook {
+
+// Up to four joints a vertex follows, with their weights (summing to one).
+struct BoneWeight {
+    glm::ivec4 boneIndex{0};
+    Vec4 weight{0};
+    bool operator==(const BoneWeight&) const = default;
+};
+
+// A morph target: offsets of every vertex at full weight (100, as the original engine counts).
+struct BlendShape {
+    std::string name;
+    std::vector<Vec3> deltaVertices;
+    std::vector<Vec3> deltaNormals;   // empty or one a vertex
+    std::vector<Vec3> deltaTangents;  // empty or one a vertex
+};
 
 class Mesh final : public TriangleMesh {
 public:
@@ -40,6 +57,24 @@ public:
     void set_uv2(std::vector<Vec2> uvs) { SetUVs(1, std::move(uvs)); }
     void set_uv3(std::vector<Vec2> uvs) { SetUVs(2, std::move(uvs)); }
     void set_uv4(std::vector<Vec2> uvs) { SetUVs(3, std::move(uvs)); }
+
+    // Skinning: one weight a vertex (or none), and the bind pose of each joint (the inverse of
+    // the joint's matrix when the mesh was bound to it, relative to the mesh).
+    const std::vector<BoneWeight>& boneWeights() const { return boneWeights_; }
+    void set_boneWeights(std::vector<BoneWeight> w);
+    const std::vector<Mat4>& bindposes() const { return bindposes_; }
+    void set_bindposes(std::vector<Mat4> b);
+
+    int blendShapeCount() const { return int(blendShapes_.size()); }
+    const std::vector<BlendShape>& blendShapes() const { return blendShapes_; }
+    // Adds a shape (one frame at full weight); offsets must hold one value a vertex, normals and
+    // tangents may be empty. Rejected (with an error) otherwise.
+    void AddBlendShapeFrame(const std::string& name, float frameWeight, std::vector<Vec3> deltaVertices,
+                            std::vector<Vec3> deltaNormals = {}, std::vector<Vec3> deltaTangents = {});
+    std::string GetBlendShapeName(int index) const;
+    // -1 when no shape has the name.
+    int GetBlendShapeIndex(std::string_view name) const;
+    void ClearBlendShapes();
 
     int subMeshCount() const { return int(subMeshes_.size()); }
     void set_subMeshCount(int count);
@@ -81,6 +116,9 @@ private:
     std::vector<Vec4> tangents_;
     std::vector<Color> colors_;
     std::array<std::vector<Vec2>, UvChannels> uvs_;
+    std::vector<BoneWeight> boneWeights_;
+    std::vector<Mat4> bindposes_;
+    std::vector<BlendShape> blendShapes_;
     std::vector<int> indices_;
     std::vector<SubMesh> subMeshes_{SubMesh{}};
     Bounds bounds_;

@@ -27,6 +27,7 @@ class Texture2D;
 using GpuHandle = uint32_t;
 
 enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
+enum class LightType { Spot = 0, Directional = 1, Point = 2 };
 
 // One draw of a submesh with a material; the device reads the material's shader and properties
 // (textures have been uploaded by then: Texture::gpuHandle()).
@@ -40,6 +41,23 @@ struct DrawItem {
     const ParticleBatch* particles = nullptr;  // a particle system's quads, instead of the mesh
     int renderQueue = 2000;
     float distance = 0;  // from the camera, for sorting
+    // The drawn mesh's own data, for what a backend derives from it (outline normals); may be null.
+    const Mesh* meshData = nullptr;
+    // Skinning: joint matrices (world space, localToWorld is then the identity), valid while the
+    // view draws.
+    const Mat4* joints = nullptr;
+    int jointCount = 0;
+};
+
+// A light as the lit surfaces of one view see it, in world space.
+struct ViewLight {
+    LightType type = LightType::Directional;
+    Vec3 position{0};
+    Vec3 direction{0, 0, 1};  // the way it shines
+    Color color{1};           // times its intensity
+    float range = 10;
+    float cosOuter = -1;  // spot cone
+    float cosInner = -1;
 };
 
 struct RenderTargetDesc {
@@ -63,6 +81,13 @@ struct ViewDraw {
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;
     Color clearColor{0, 0, 0, 1};
     std::vector<DrawItem> items;
+
+    static constexpr int MaxLights = 8;
+    Vec3 cameraPosition{0};
+    float time = 0;                 // seconds, for shaders that move
+    std::vector<ViewLight> lights;  // the most important first, at most MaxLights
+    Color ambientSky{0};
+    Color ambientGround{0};
 };
 
 class RenderDevice {

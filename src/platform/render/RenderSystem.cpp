@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 
 #include "platform/core/SceneObject.h"
 #include "platform/core/Screen.h"
+#include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Graphics.h"
+#include "platform/render/Light.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/TextMesh.h"
 
@@ -27,6 +31,10 @@ void RenderSystem::AddDrawSource(DrawSource* s, bool beforeOthers) {
         sources_.insert(beforeOthers ? sources_.begin() : sources_.end(), s);
 }
 void RenderSystem::RemoveDrawSource(DrawSource* s) { std::erase(sources_, s); }
+void RenderSystem::AddLight(Light* l) {
+    if (std::find(lights_.begin(), lights_.end(), l) == lights_.end()) lights_.push_back(l);
+}
+void RenderSystem::RemoveLight(Light* l) { std::erase(lights_, l); }
 
 int RenderSystem::AddBeginCameraRendering(CameraRenderingHandler handler) {
     handlers_.push_back({nextHandler_, std::move(handler)});
@@ -136,6 +144,47 @@ void PrepareTextures(const Material& m) {
 
 }  // namespace
 
+void RenderSystem::CollectLights(ViewDraw& view) const {
+    view.ambientSky = RenderSettings::ambientSkyColor();
+    view.ambientGround = RenderSettings::ambientGroundColor();
+    struct Ranked {
+        float importance;
+        ViewLight light;
+    };
+    std::vector<Ranked> ranked;
+    for (Light* l : lights_) {
+        if (!l->isActiveAndEnabled() || l->intensity <= 0) continue;
+        ViewLight v;
+        v.type = l->type;
+        v.position = l->transform()->position();
+        v.direction = l->transform()->forward();
+        v.color = Color(Vec3(l->color) * l->intensity, 1);
+        v.range = std::max(l->range, 1e-4f);
+        const float outer = Mathf::Clamp(l->spotAngle, 1e-3f, 179.0f) * 0.5f * Mathf::Deg2Rad;
+        const float inner = Mathf::Clamp(l->innerSpotAngle * 0.5f * Mathf::Deg2Rad, 0.0f, outer * 0.999f);
+        v.cosOuter = std::cos(outer);
+        v.cosInner = std::cos(inner);
+        const float strength = glm::dot(Vec3(v.color), Vec3(0.3f, 0.59f, 0.11f));
+        // Suns light everything; a nearby lamp matters more than a far one.
+        const float importance =
+            l->type == LightType::Directional
+                ? 1e6f + strength
+                : strength / (1 + glm::length(v.position - view.cameraPosition) / v.range);
+        ranked.push_back({importance, v});
+    }
+    if (ranked.empty()) {
+        ViewLight sun;
+        sun.direction = RenderSettings::defaultLightDirection();
+        sun.color = RenderSettings::defaultLightColor();
+        view.lights.push_back(sun);
+        return;
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const Ranked& a, const Ranked& b) { return a.importance > b.importance; });
+    for (size_t i = 0; i < ranked.size() && i < size_t(ViewDraw::MaxLights); ++i)
+        view.lights.push_back(ranked[i].light);
+}
+
 ViewDraw RenderSystem::BuildView(const Camera& camera) {
     ViewDraw view;
     view.cameraName = camera.sceneObject()->name();
@@ -150,6 +199,9 @@ ViewDraw RenderSystem::BuildView(const Camera& camera) {
     view.viewport = {int(px.x + 0.5f), int(px.y + 0.5f), int(px.width + 0.5f), int(px.height + 0.5f)};
     view.clearFlags = camera.clearFlags;
     view.clearColor = camera.backgroundColor;
+    view.cameraPosition = camera.transform()->position();
+    view.time = Time::time();
+    CollectLights(view);
 
     const auto planes = FrustumPlanes(view.projection * view.worldToCamera);
     const Vec3 eye = camera.transform()->position();
@@ -159,6 +211,7 @@ ViewDraw RenderSystem::BuildView(const Camera& camera) {
         if (!r->isActiveAndEnabled()) continue;
         if (!LayerMask(camera.cullingMask).Contains(r->sceneObject()->layer())) continue;
         if (r->shadowCastingMode == ShadowCastingMode::ShadowsOnly) continue;
+        r->PrepareForDraw();
         Mesh* mesh = r->drawMesh();
         if (!mesh || mesh->vertexCount() == 0) continue;
         const Bounds b = r->bounds();
@@ -168,6 +221,8 @@ ViewDraw RenderSystem::BuildView(const Camera& camera) {
             camera.orthographic ? glm::dot(b.center - eye, forward) : glm::length(b.center - eye);
         const auto* text = r->GetComponent<TextMesh>();
         const auto materials = r->sharedMaterials();
+        const Mat4 matrix = r->drawMatrix();
+        const std::span<const Mat4> joints = r->jointMatrices();
         for (int i = 0; i < int(materials.size()); ++i) {
             Material* m = materials[size_t(i)];
             if (!m) continue;
@@ -177,8 +232,11 @@ ViewDraw RenderSystem::BuildView(const Camera& camera) {
             // Materials beyond the submeshes draw the last submesh again.
             item.subMesh = std::min(i, mesh->subMeshCount() - 1);
             item.material = m;
-            item.localToWorld = r->transform()->localToWorldMatrix();
+            item.localToWorld = matrix;
             item.renderer = r;
+            item.meshData = mesh;
+            item.joints = joints.empty() ? nullptr : joints.data();
+            item.jointCount = int(joints.size());
             item.text = text;
             item.renderQueue = m->renderQueue();
             item.distance = distance;
@@ -187,14 +245,32 @@ ViewDraw RenderSystem::BuildView(const Camera& camera) {
     }
     for (auto* s : sources_) s->CollectCameraDraws(camera, items);
 
+    // Opaque draws go by queue, then material (in the order materials first appear, so that
+    // draws sharing one follow each other without a change of state), then front to back;
+    // transparent ones by queue, sorting order, then back to front, so that each blends over
+    // what lies behind it.
+    std::unordered_map<const Material*, int> firstSeen;
+    std::vector<int> group(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        group[i] = firstSeen.emplace(items[i].material, int(firstSeen.size())).first->second;
+    std::vector<size_t> order(items.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     auto transparent = [](const DrawItem& d) { return d.renderQueue > RenderQueue::GeometryLast; };
-    std::stable_sort(items.begin(), items.end(), [&](const DrawItem& a, const DrawItem& b) {
+    auto sortingOrder = [](const DrawItem& d) { return d.renderer ? d.renderer->sortingOrder : 0; };
+    std::stable_sort(order.begin(), order.end(), [&](size_t ia, size_t ib) {
+        const DrawItem &a = items[ia], &b = items[ib];
         const bool ta = transparent(a), tb = transparent(b);
         if (ta != tb) return !ta;
         if (a.renderQueue != b.renderQueue) return a.renderQueue < b.renderQueue;
-        return ta ? a.distance > b.distance : a.distance < b.distance;
+        if (ta) {
+            if (sortingOrder(a) != sortingOrder(b)) return sortingOrder(a) < sortingOrder(b);
+            return a.distance > b.distance;
+        }
+        if (group[ia] != group[ib]) return group[ia] < group[ib];
+        return a.distance < b.distance;
     });
-    view.items = std::move(items);
+    view.items.reserve(items.size());
+    for (size_t i : order) view.items.push_back(items[i]);
     return view;
 }
 

@@ -14,6 +14,7 @@
 namespace arbook {
 
 class Camera;
+class Light;
 class Renderer;
 
 class RenderSystem : public EngineService {
@@ -30,6 +31,8 @@ public:
     using ViewFilter = std::function<void(const Camera&, ViewDraw&)>;
     int AddViewFilter(ViewFilter filter);
     void RemoveViewFilter(int id);
+    void AddLight(Light* l);
+    void RemoveLight(Light* l);
 
     int AddBeginCameraRendering(CameraRenderingHandler handler);
     void RemoveBeginCameraRendering(int id);
@@ -47,9 +50,11 @@ private:
         CameraRenderingHandler fn;
     };
     void RaiseBeginCameraRendering(Camera& camera);
+    void CollectLights(ViewDraw& view) const;
 
     std::vector<Renderer*> renderers_;
     std::vector<DrawSource*> sources_;
+    std::vector<Light*> lights_;
     std::vector<Handler> handlers_;
     std::vector<std::pair<int, ViewFilter>> filters_;
     int nextHandler_ = 1;

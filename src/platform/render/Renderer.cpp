@@ -76,6 +76,8 @@ Bounds Renderer::bounds() const {
     return m->bounds().Transformed(transform()->localToWorldMatrix());
 }
 
+Mat4 Renderer::drawMatrix() const { return transform()->localToWorldMatrix(); }
+
 Color Renderer::GetColor(std::string_view property) const {
     Material* m = sharedMaterial();
     if (!m) return Colors::white;

@@ -7,6 +7,7 @@
 // no other object. Copies live until the renderer is destroyed.
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -47,6 +48,13 @@ public:
     virtual Bounds bounds() const;
     // The geometry drawn, or null.
     virtual Mesh* drawMesh() const = 0;
+    // Called before each view is culled and drawn, after everything moved this frame.
+    virtual void PrepareForDraw() {}
+    // The matrix the mesh is drawn with: the object's localToWorld unless the renderer places it
+    // itself (skinned meshes, whose joints carry the world).
+    virtual Mat4 drawMatrix() const;
+    // A skinned mesh's joint matrices (world space) for the view being drawn; empty otherwise.
+    virtual std::span<const Mat4> jointMatrices() const { return {}; }
 
     void OnEnable() override;
     void OnDisable() override;

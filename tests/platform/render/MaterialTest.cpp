@@ -118,7 +118,8 @@ TEST(Material, CopyAndCopyPropertiesTakeValuesButNotIdentity) {
     EXPECT_EQ(target.shader(), Shader::Find("Standard"));
     EXPECT_EQ(target.GetVector("_Spots"), Vec4(1, 2, 3, 4));
     EXPECT_EQ(target.GetTexturePropertyNames(),
-              (std::vector<std::string>{"_MainTex", "_BumpMap", "_EmissionMap", "_Mask"}));
+              (std::vector<std::string>{"_MainTex", "_MetallicGlossMap", "_BumpMap", "_OcclusionMap",
+                                        "_EmissionMap", "_Mask"}));
 }
 
 TEST(Material, TransparencyAndUnknownShadersFollowTheShaderRegistry) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
+#include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Primitives.h"
+#include "platform/render/RenderSettings.h"
 
 using namespace arbook;
 
@@ -55,6 +57,42 @@ TEST_F(RenderSystemTest, EveryMaterialSlotDrawsAndExtraSlotsRepeatTheLastSubmesh
     EXPECT_EQ(items[1].material, &glass);
     EXPECT_EQ(items[1].subMesh, 0);
     EXPECT_EQ(items[0].mesh, Primitives::SharedMesh(PrimitiveType::Quad)->gpuHandle());
+}
+
+TEST_F(RenderSystemTest, OpaqueDrawsSharingAMaterialFollowEachOtherNearFirst) {
+    MakeCamera("cam");
+    Material other{"Standard", "Other"};
+    Quad("a far", Vec3(0, 0, 12), &opaque);
+    Quad("b", Vec3(0, 0, 8), &other);
+    Quad("a near", Vec3(0, 0, 10), &opaque);
+    Quad("b near", Vec3(0, 0, 5), &other);
+    engine.Step(1.0 / 60);
+    EXPECT_EQ(Drawn(), (std::vector<std::string>{"a near", "a far", "b near", "b"}));
+}
+
+TEST_F(RenderSystemTest, ViewsCarryTheStrongestLightsSunsFirstAndADefaultSunWithoutAny) {
+    MakeCamera("cam");
+    engine.Step(1.0 / 60);
+    ASSERT_EQ(device->views().back().lights.size(), 1u);
+    EXPECT_EQ(device->views().back().lights[0].direction, RenderSettings::defaultLightDirection());
+    auto light = [&](const char* name, LightType type, float intensity, Vec3 at) {
+        auto* l = SceneObject::Create(name)->AddComponent<Light>();
+        l->type = type;
+        l->intensity = intensity;
+        l->transform()->set_position(at);
+        return l;
+    };
+    for (int i = 0; i < 9; ++i) light("lamp", LightType::Point, 1 + i * 0.1f, Vec3(0, 0, 5));
+    light("far lamp", LightType::Point, 5, Vec3(0, 0, 500));
+    light("sun", LightType::Directional, 0.5f, Vec3(0));
+    light("off", LightType::Spot, 0, Vec3(0));
+    engine.Step(1.0 / 60);
+    const auto& lights = device->views().back().lights;
+    ASSERT_EQ(int(lights.size()), ViewDraw::MaxLights);
+    EXPECT_EQ(lights[0].type, LightType::Directional);
+    // Then the nearby lamps, strongest first; the far one and the weakest lamps are left out.
+    for (size_t i = 1; i < lights.size(); ++i)
+        EXPECT_NEAR(lights[i].color.x, 1.8f - 0.1f * float(i - 1), 1e-5f) << i;
 }
 
 }  // namespace

@@ -110,6 +110,8 @@ EglHeadlessPlatform::~EglHeadlessPlatform() { impl_->Release(); }
 std::string EglHeadlessPlatform::description() const { return impl_->kind; }
 
 void EglHeadlessPlatform::MakeCurrent() {
+    // Making the current context current again is not free in every driver.
+    if (eglGetCurrentContext() == impl_->context) return;
     eglMakeCurrent(impl_->display, impl_->surface, impl_->surface, impl_->context);
 }
 

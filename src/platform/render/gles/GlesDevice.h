@@ -8,12 +8,15 @@
 #include "platform/core/Math.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/gles/GlesPlatform.h"
+#include "platform/render/gles/GlesState.h"
 
 namespace arbook {
 
 class GlesFont;
 class GlesParticleRenderer;
 class GlesProgram;
+class Material;
+class Shader;
 class TextMesh;
 class Texture;
 struct GlesShaderSource;
@@ -47,13 +50,16 @@ public:
     // False once the user closed the window.
     bool windowOpen() const { return windowOpen_; }
 
-    // The scene's one directional light (direction it shines in, world space) and ambient light.
-    void SetLight(const Vec3& direction, const Color& color, const Color& ambient);
-
     // What the device holds, so tests can catch leaks and needless uploads.
     int LiveCount(Kind kind) const;
     int uploads(Kind kind) const;
     int drawCalls() const { return drawCalls_; }
+    // Changes of GL state made for draws (programs, fixed-function state, texture bindings), and
+    // material values set: draws that share a shader and a material add none between them.
+    int stateChanges() const { return state_.changes(); }
+    int materialBinds() const { return materialBinds_; }
+    // Camera images copied into the target instead of drawn.
+    int blits() const { return blits_; }
     // GL programs compiled so far (each shader once, on first use).
     int programCount() const { return static_cast<int>(programs_.size()); }
     // 3D texts whose glyph geometry the device holds.
@@ -65,9 +71,26 @@ private:
     struct Resource;
     struct TextGeometry;
     Resource* Find(GpuHandle h, Kind kind);
-    const GlesProgram& Program(const std::string& shaderName, const GlesShaderSource*& source);
+    // The source a shader draws with: its own, or the fallback (warned about once).
+    const GlesShaderSource& SourceFor(const Shader* shader);
+    // Null when the source does not compile with these defines (reported once).
+    GlesProgram* Program(const GlesShaderSource& source, const std::string& defines);
+    GlesRenderState StateFor(const GlesShaderSource& src, const Material& mat, const DrawItem& item,
+                             bool& doubleSided, bool& alphaTest) const;
+    std::string Defines(const GlesShaderSource& src, const Material& mat, bool skinned, bool alphaTest,
+                        bool doubleSided) const;
+    void PrepareView(const ViewDraw& view);
     void BindTarget(GpuHandle target, int width, int height);
-    void Draw(const DrawItem& item, const Mat4& viewProjection);
+    bool Geometry(const DrawItem& item, Resource*& mesh, TextGeometry*& glyphs, uint32_t& vao,
+                  int& indexStart, int& indexCount);
+    void Draw(const DrawItem& item);
+    void BindUniforms(GlesProgram& program, const GlesShaderSource& src, const Material& mat,
+                      const DrawItem& item, const TextGeometry* glyphs);
+    void UploadJoints(const DrawItem& item);
+    void SmoothNormals(Resource& mesh, const Mesh* data);
+    void MaskOutlines();
+    // Copies a camera image quad into the target when that gives the same pixels as drawing it.
+    bool Blit(const DrawItem& item, const Material& mat);
     // In GlesDeviceParticles.cpp.
     void DrawParticles(const ParticleBatch& batch, const ViewDraw& view, const Mat4& viewProjection);
     uint32_t TextureFor(const Texture* texture, const std::string& fallback, bool& mips);
@@ -77,8 +100,9 @@ private:
     // The glyph quads of a 3D text, laid out with the real font; null without a font.
     TextGeometry* Text(const TextMesh& text);
     void UploadGeometry(uint32_t& vao, uint32_t& vbo, uint32_t& ibo, const std::vector<Vec3>& pos,
-                        const std::vector<Vec3>& nrm, const std::vector<Color>& col, const std::vector<Vec2>& uv0,
-                        const std::vector<Vec2>& uv1, const std::vector<uint32_t>& idx);
+                        const std::vector<Vec3>& nrm, const std::vector<Color>& col,
+                        const std::vector<Vec2>& uv0, const std::vector<Vec2>& uv1,
+                        const std::vector<uint32_t>& idx, const std::vector<Vec4>* tangents = nullptr);
 
     std::unique_ptr<GlesPlatform> platform_;
     std::unordered_map<GpuHandle, std::unique_ptr<Resource>> resources_;
@@ -96,8 +120,21 @@ private:
     // The screen: an offscreen colour and depth target of the screen's size.
     uint32_t backFbo_ = 0, backColor_ = 0, backDepth_ = 0;
     int backWidth_ = 0, backHeight_ = 0;
-    Vec3 lightDirection_;
-    Color lightColor_, ambient_;
+    GlesState state_;
+    // The view being drawn.
+    const ViewDraw* view_ = nullptr;
+    uint64_t viewSerial_ = 0;
+    Mat4 viewProjection_{1};
+    uint32_t targetFbo_ = 0;
+    int lightCount_ = 0;
+    Vec4 lightPositions_[ViewDraw::MaxLights]{}, lightDirections_[ViewDraw::MaxLights]{};
+    Vec4 lightColors_[ViewDraw::MaxLights]{}, lightParams_[ViewDraw::MaxLights]{};
+    uint32_t jointsUbo_ = 0;
+    const Mat4* lastJoints_ = nullptr;
+    std::unordered_set<int64_t> jointsWarned_;
+    bool outlinesMasked_ = false;
+    int materialBinds_ = 0;
+    int blits_ = 0;
 };
 
 }  // namespace arbook

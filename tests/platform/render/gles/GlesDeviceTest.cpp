@@ -1,12 +1,13 @@
-#include "platform/render/gles/GlesDevice.h"
-
 #include <gtest/gtest.h>
 
 #include "GlesFixture.h"
 #include "platform/core/Log.h"
+#include "platform/render/Light.h"
 #include "platform/render/RenderPipelineManager.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Texture2D.h"
+#include "platform/render/gles/GlesDevice.h"
 
 namespace arbook {
 namespace {
@@ -184,19 +185,57 @@ TEST_F(GlesDeviceTest, OpaqueDepthHidesWhatIsBehindWhateverTheDrawOrder) {
     EXPECT_TRUE(Near(Step().At(32, 32), kGreen));
 }
 
-TEST_F(GlesDeviceTest, LitShaderShadesByTheLightAndAmbient) {
+TEST_F(GlesDeviceTest, LitSurfacesAddLightLinearlyByTheCosineLawAndTheAmbient) {
     Camera* cam = MakeCamera("Main Camera");
-    device->SetLight(Vec3(0, 0, 1), Color(1), Color(0.25f, 0.25f, 0.25f, 1));  // shines along +Z, onto the quads
+    auto* sun = SceneObject::Create(*scene, "sun")->AddComponent<Light>();  // shines along +Z, onto the quads
+    (void)sun;
+    RenderSettings::set_ambientSkyColor(Color(0.5f, 0.5f, 0.5f, 1));
+    RenderSettings::set_ambientGroundColor(Color(0.5f, 0.5f, 0.5f, 1));
     Material* lit = MakeMaterial("Standard", Colors::white);
-    auto* facing = MakeQuad("facing", lit, Vec3(-2, 0, 0), Vec3(2));
+    lit->SetFloat("_Glossiness", 0);  // rough: the specular part stays under 1%
+    MakeQuad("facing", lit, Vec3(-2, 0, 0), Vec3(2));
     auto* turned = MakeQuad("turned", lit, Vec3(2, 0, 0), Vec3(2));
     turned->transform()->set_eulerAngles(Vec3(0, 60, 0));  // normal 60 degrees off the light
-    (void)facing;
-    const Frame f = Step();
+    Frame f = Step();
     const Vec3 a = cam->WorldToScreenPoint(Vec3(-2, 0, 0)), b = cam->WorldToScreenPoint(Vec3(2, 0, 0));
-    // Full light plus ambient saturates; at 60 degrees: 0.25 + cos 60 = 0.75.
+    // Linear light: facing, 1 + ambient 0.5^2 saturates; at 60 degrees, 0.5 + 0.25 (+0.01
+    // specular) = 0.757, shown as its square root, 0.870.
     EXPECT_TRUE(Near(f.At(int(a.x), int(a.y)), {255, 255, 255, 255}));
-    EXPECT_TRUE(Near(f.At(int(b.x), int(b.y)), {191, 191, 191, 255}, 4));
+    EXPECT_TRUE(Near(f.At(int(b.x), int(b.y)), {222, 222, 222, 255}, 4));
+    // Without the ambient, the turned quad shows the cosine alone: sqrt(0.503) = 0.709.
+    RenderSettings::set_ambientSkyColor(Colors::black);
+    RenderSettings::set_ambientGroundColor(Colors::black);
+    f = Step();
+    EXPECT_TRUE(Near(f.At(int(b.x), int(b.y)), {181, 181, 181, 255}, 4));
+    RenderSettings::Reset();
+}
+
+TEST_F(GlesDeviceTest, DrawsSharingAShaderAndAMaterialChangeNoStateBetweenThem) {
+    MakeCamera("Main Camera");
+    Texture2D tex(2, 2, TextureFormat::RGBA32, false, "tex");
+    tex.Apply();
+    Material* shared = MakeMaterial("Standard", Colors::green);
+    shared->SetTexture("_MainTex", &tex);
+    MakeQuad("first", shared, Vec3(-2, 0, 0));
+    Step();
+    const int oneChanges = device->stateChanges(), oneBinds = device->materialBinds();
+    Step();
+    const int perFrameOne = device->stateChanges() - oneChanges,
+              bindsOne = device->materialBinds() - oneBinds;
+    MakeQuad("second", shared, Vec3(0, 0, 0));
+    MakeQuad("third", shared, Vec3(2, 0, 0));
+    Step();
+    const int before = device->stateChanges(), binds = device->materialBinds();
+    Step();
+    EXPECT_EQ(device->stateChanges() - before, perFrameOne);
+    EXPECT_EQ(device->materialBinds() - binds, bindsOne);
+    EXPECT_GT(perFrameOne, 0);
+    // A second material between them does change state.
+    MakeQuad("other", MakeMaterial("Standard", Colors::red), Vec3(0, 2, 0));
+    Step();
+    const int withOther = device->stateChanges();
+    Step();
+    EXPECT_GT(device->stateChanges() - withOther, perFrameOne);
 }
 
 TEST_F(GlesDeviceTest, UnchangedDataIsNotUploadedAgainAndChangedDataIs) {

@@ -1,19 +1,30 @@
-#include "platform/render/gles/GlesShaderSource.h"
-
 #include <gtest/gtest.h>
 
+#include "GlesFixture.h"
+#include "platform/core/Log.h"
 #include "platform/render/Shader.h"
 #include "platform/render/gles/EglHeadlessPlatform.h"
 #include "platform/render/gles/GlesError.h"
 #include "platform/render/gles/GlesProgram.h"
+#include "platform/render/gles/GlesShaderSource.h"
 
 namespace arbook {
 namespace {
 
-bool EngineUniform(const std::string& n) {
-    return n == "_ObjectToWorld" || n == "_MatrixVP" || n == "_NormalMatrix" || n == "_LightDirection" ||
-           n == "_LightColor" || n == "_AmbientColor";
+bool EngineUniform(const GlesProgram::Uniform& u) {
+    using S = GlesProgram::Source;
+    return u.source != S::MaterialTexture && u.source != S::MaterialTextureST &&
+           u.source != S::MaterialFloat && u.source != S::MaterialInt && u.source != S::MaterialVector;
 }
+
+// Every variant a material can ask for, so that none fails to compile on a device.
+const char* const kVariants[] = {
+    "",
+    "#define LIGHT_COUNT 3\n#define SKINNED 1\n#define MAX_JOINTS 256\n#define ALPHA_TEST 1\n#define "
+    "DOUBLE_SIDED 1\n"
+    "#define HAS_BumpMap 1\n#define HAS_MetallicGlossMap 1\n#define HAS_OcclusionMap 1\n#define "
+    "HAS_EmissionMap 1\n",
+};
 
 class GlesShaderSourceTest : public ::testing::Test {
 protected:
@@ -21,20 +32,18 @@ protected:
 };
 
 TEST_F(GlesShaderSourceTest, EveryProgramCompilesAndReadsOnlyPropertiesItsShaderDeclares) {
-    for (const auto& src : GlesShaderSource::BuiltIns()) {
-        SCOPED_TRACE(src.name);
-        GlesProgram program(src.name, src.vertex, src.fragment);
-        const Shader* shader = Shader::Find(src.name);
-        if (src.name == "Hidden/Fallback") continue;  // stands in for shaders of any name
-        ASSERT_NE(shader, nullptr) << "no declaration";
-        for (const auto& u : program.uniforms()) {
-            if (EngineUniform(u.name)) continue;
-            std::string property = u.name;
-            if (property.size() > 3 && property.compare(property.size() - 3, 3, "_ST") == 0)
-                property.resize(property.size() - 3);
-            EXPECT_NE(shader->FindProperty(property), nullptr) << u.name << " is read but not declared";
+    for (const GlesShaderSource* src : GlesShaderSource::All())
+        for (const char* defines : kVariants) {
+            SCOPED_TRACE(src->name + " with " + defines);
+            GlesProgram program(src->name, src->vertex, src->fragment, defines);
+            const Shader* shader = Shader::Find(src->name);
+            if (src->name == "Hidden/Fallback") continue;  // stands in for shaders of any name
+            ASSERT_NE(shader, nullptr) << "no declaration";
+            for (const auto& u : program.uniforms()) {
+                if (EngineUniform(u)) continue;
+                EXPECT_NE(shader->FindProperty(u.property), nullptr) << u.name << " is read but not declared";
+            }
         }
-    }
 }
 
 TEST_F(GlesShaderSourceTest, TheNamesComponentsWriteReachTheirShaders) {
@@ -56,7 +65,7 @@ TEST_F(GlesShaderSourceTest, TheNamesComponentsWriteReachTheirShaders) {
     for (const auto& c : cases) {
         const GlesShaderSource* src = GlesShaderSource::Find(c.shader);
         ASSERT_NE(src, nullptr) << c.shader;
-        GlesProgram program(src->name, src->vertex, src->fragment);
+        GlesProgram program(src->name, src->vertex, src->fragment, "#define LIGHT_COUNT 1\n");
         for (const char* u : c.uniforms) EXPECT_GE(program.Location(u), 0) << c.shader << " does not read " << u;
     }
 }
@@ -70,6 +79,37 @@ TEST_F(GlesShaderSourceTest, AProgramThatDoesNotCompileNamesItsShaderAndStage) {
         EXPECT_EQ(std::string(e.what()).rfind("shader \"Broken/Shader\": the fragment stage does not compile: ", 0), 0u)
             << e.what();
     }
+}
+
+class GlesShaderRegistry : public test::GlesFixture {};
+
+TEST_F(GlesShaderRegistry, ASourceRegisteredByNameDrawsTheMaterialsThatNameIt) {
+    MakeCamera("Main Camera");
+    GlesShaderSource::Register(
+        {"Test/Half Tint", GlesShaderSource::StandardVertex(),
+         GlesShaderSource::Fragment("uniform vec4 _Tint;", "fragColor = vec4(_Tint.rgb * 0.5, 1.0);")},
+        {"Test/Half Tint",
+         {{"_Tint", ShaderPropertyType::Color, Vec4(1), ""}},
+         RenderQueue::Geometry,
+         "_Tint"});
+    MakeQuad("tinted", MakeMaterial("Test/Half Tint", Color(1, 0, 1, 1)), Vec3(0), Vec3(4));
+    EXPECT_TRUE(test::Near(Step().At(32, 32), {128, 0, 128, 255}));
+}
+
+TEST_F(GlesShaderRegistry, ASourceThatDoesNotCompileFallsBackToItsMainColourWithOneError) {
+    MakeCamera("Main Camera");
+    LogCapture log;
+    GlesShaderSource::Register(
+        {"Test/Broken", {}, GlesShaderSource::Fragment("", "fragColor = undefinedThing;")},
+        {"Test/Broken", {{"_Tint", ShaderPropertyType::Color, Vec4(1), ""}}, RenderQueue::Geometry, "_Tint"});
+    MakeQuad("broken", MakeMaterial("Test/Broken", Colors::blue), Vec3(0), Vec3(4));
+    EXPECT_TRUE(test::Near(Step().At(32, 32), {0, 0, 255, 255}));
+    Step();
+    Step();
+    int errors = 0;
+    for (const auto& m : log.Messages(LogLevel::Error))
+        errors += m.find("shader \"Test/Broken\"") != std::string::npos;
+    EXPECT_EQ(errors, 1);
 }
 
 TEST(EglHeadlessPlatform, MakesAnOpenGlEs3ContextWithoutAWindow) {
