@@ -10,12 +10,12 @@ namespace arbook {
 namespace {
 // Content names a built-in mesh by its primitive name, or gives a mesh asset.
 std::string PrimitiveName(const MeshFilter& f) {
-    for (auto type : {PrimitiveType::Sphere, PrimitiveType::Cube, PrimitiveType::Plane, PrimitiveType::Quad})
+    for (PrimitiveType type : kPrimitiveTypes)
         if (f.sharedMesh.get() == Primitives::SharedMesh(type)) return Primitives::SharedMesh(type)->name();
     return {};
 }
 void SetPrimitive(MeshFilter& f, const std::string& name) {
-    for (auto type : {PrimitiveType::Sphere, PrimitiveType::Cube, PrimitiveType::Plane, PrimitiveType::Quad})
+    for (PrimitiveType type : kPrimitiveTypes)
         if (Primitives::SharedMesh(type)->name() == name) f.sharedMesh = Primitives::SharedMesh(type);
 }
 // A mesh collider added without a mesh takes the filter's.

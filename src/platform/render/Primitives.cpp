@@ -1,5 +1,6 @@
 #include "platform/render/Primitives.h"
 
+#include <iterator>
 #include <memory>
 
 #include "platform/physics/BoxCollider.h"
@@ -100,10 +101,55 @@ std::unique_ptr<Mesh> MakeSphere() {
     return b.Build("Sphere");
 }
 
+// Seen from inside, every slice is ~2.8° wide and every stack ~2.8° high: at 1280×720 and a 60°
+// view that is about 60 pixels, where a chord's straight edge departs from the true circle by
+// well under a pixel, so the picture keeps its straight lines and its scale.
+constexpr int kInsideSlices = 128, kInsideStacks = 64;
+
+std::unique_ptr<Mesh> MakeInsideOutSphere() {
+    Builder b;
+    constexpr float r = 0.5f;
+    auto direction = [](float u, float v) {
+        const float yaw = (u - 0.5f) * 2 * Mathf::PI, lat = (v - 0.5f) * Mathf::PI;
+        return Vec3(std::sin(yaw) * std::cos(lat), std::sin(lat), std::cos(yaw) * std::cos(lat));
+    };
+    auto add = [&](float u, float v) {
+        const Vec3 d = direction(u, v);
+        return b.Add(d * r, -d, {u, v});
+    };
+    auto tri = [&](int a, int c, int d) {
+        const Vec3 face = glm::cross(b.v[c] - b.v[a], b.v[d] - b.v[a]);
+        if (glm::dot(face, b.v[a] + b.v[c] + b.v[d]) > 0) std::swap(c, d);  // front towards the centre
+        b.t.insert(b.t.end(), {a, c, d});
+    };
+    // Rings between the poles; the seam's column is doubled (u = 0 and u = 1) so that no triangle
+    // interpolates across it from one edge of the picture to the other.
+    constexpr int ring = kInsideSlices + 1;
+    const int first = int(b.v.size());
+    for (int i = 1; i < kInsideStacks; ++i)
+        for (int j = 0; j <= kInsideSlices; ++j) add(float(j) / kInsideSlices, float(i) / kInsideStacks);
+    for (int i = 0; i + 2 < kInsideStacks; ++i)
+        for (int j = 0; j < kInsideSlices; ++j) {
+            const int a = first + i * ring + j, c = a + 1, d = a + ring, e = d + 1;
+            tri(a, c, d);
+            tri(c, e, d);
+        }
+    // Each pole triangle has a pole vertex of its own at the middle of its slice's u: one shared
+    // pole vertex would give every triangle but one a skewed u and twist the picture into a
+    // visible pinch there.
+    for (int j = 0; j < kInsideSlices; ++j) {
+        const float u = (j + 0.5f) / kInsideSlices;
+        const int low = first + j, high = first + (kInsideStacks - 2) * ring + j;
+        tri(add(u, 0), low, low + 1);
+        tri(add(u, 1), high, high + 1);
+    }
+    return b.Build("InsideOutSphere");
+}
+
 }  // namespace
 
 Mesh* Primitives::SharedMesh(PrimitiveType type) {
-    static std::unique_ptr<Mesh> meshes[4];
+    static std::unique_ptr<Mesh> meshes[std::size(kPrimitiveTypes)];
     auto& m = meshes[int(type)];
     if (!m) {
         switch (type) {
@@ -119,6 +165,9 @@ Mesh* Primitives::SharedMesh(PrimitiveType type) {
             case PrimitiveType::Quad:
                 m = MakeQuad();
                 break;
+            case PrimitiveType::InsideOutSphere:
+                m = MakeInsideOutSphere();
+                break;
         }
     }
     return m.get();
@@ -130,9 +179,8 @@ Material* Primitives::DefaultMaterial() {
 }
 
 SceneObject* Primitives::CreatePrimitive(PrimitiveType type, Transform* parent) {
-    static const char* names[] = {"Sphere", "Cube", "Plane", "Quad"};
-    SceneObject* o = SceneObject::Create(names[int(type)], parent);
     Mesh* mesh = SharedMesh(type);
+    SceneObject* o = SceneObject::Create(mesh->name(), parent);
     o->AddComponent<MeshFilter>()->sharedMesh = mesh;
     o->AddComponent<MeshRenderer>()->set_sharedMaterial(DefaultMaterial());
     switch (type) {
@@ -145,6 +193,8 @@ SceneObject* Primitives::CreatePrimitive(PrimitiveType type, Transform* parent) 
         case PrimitiveType::Plane:
         case PrimitiveType::Quad:
             o->AddComponent<MeshCollider>()->sharedMesh = mesh;
+            break;
+        case PrimitiveType::InsideOutSphere:
             break;
     }
     return o;

@@ -7,6 +7,9 @@
 //   Plane  10 × 10 in the XZ plane, facing +Y, 10 × 10 cells
 //   Cube   1 × 1 × 1
 //   Sphere radius 0.5
+//   InsideOutSphere  radius 0.5, seen from inside, with an equirectangular picture's layout: u
+//          runs once around (0.5 straight ahead along +Z, growing to the right), v from the
+//          bottom pole (0) to the top (1). No collider: a gaze ray from inside must pass.
 
 #include "platform/core/SceneObject.h"
 #include "platform/render/Material.h"
@@ -14,7 +17,10 @@
 
 namespace arbook {
 
-enum class PrimitiveType { Sphere, Cube, Plane, Quad };
+enum class PrimitiveType { Sphere, Cube, Plane, Quad, InsideOutSphere };
+inline constexpr PrimitiveType kPrimitiveTypes[] = {PrimitiveType::Sphere, PrimitiveType::Cube,
+                                                    PrimitiveType::Plane, PrimitiveType::Quad,
+                                                    PrimitiveType::InsideOutSphere};
 
 class Primitives {
 public:
