@@ -195,6 +195,11 @@ void VideoPlayer::FreeDecoder() {
 
 void VideoPlayer::Prepare() {
     if (decoder_) return;
+    if (!isActiveAndEnabled()) {
+        Log::Warning("Video player \"" + (sceneObject() ? sceneObject()->name() : name()) +
+                     "\" cannot prepare while it is disabled");
+        return;
+    }
     if (!hasSource()) {
         Log::Warning("Video player \"" + sceneObject()->name() +
                      "\" has nothing to prepare (no clip or URL)");
@@ -236,7 +241,7 @@ void VideoPlayer::Play() {
 
 void VideoPlayer::Pause() {
     if (!decoder_) {
-        if (!hasSource()) return;
+        if (!hasSource() || !isActiveAndEnabled()) return;
         ended_ = false;
         StartDecoder();
     }

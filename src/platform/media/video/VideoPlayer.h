@@ -121,7 +121,8 @@ public:
 
     // Opens the source and decodes the first frame; isPrepared() and prepareCompleted follow
     // when that frame is in the texture (in the same frame on the engine clock). Does nothing
-    // when preparing or prepared already, or when there is nothing to play (a warning).
+    // when preparing or prepared already, and nothing but a warning when the player is disabled
+    // or has nothing to play.
     void Prepare();
     // True from the first frame's upload until Stop, a new source, or an error.
     bool isPrepared() const { return state_ == State::Prepared; }

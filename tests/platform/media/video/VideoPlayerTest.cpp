@@ -102,6 +102,25 @@ TEST(VideoPlayer, PrepareShowsTheFirstFrameAndTellsWhatTheClipHolds) {
     EXPECT_EQ(prepared, 1) << "preparing a prepared player does nothing";
 }
 
+TEST(VideoPlayer, ADisabledPlayerOrOneWithNothingToPlayStartsNoDecoder) {
+    VideoBench b;
+    auto* disabled = b.MakePlayer("numbered.mp4", "Disabled");
+    disabled->set_enabled(false);
+    auto* empty = b.MakePlayer("numbered.mp4", "Empty");
+    empty->set_url("");
+    for (VideoPlayer* p : {disabled, empty}) {
+        SCOPED_TRACE(p->sceneObject()->name());
+        b.log.Clear();
+        p->Prepare();
+        p->Play();
+        b.Step();
+        EXPECT_FALSE(p->hasDecoder());
+        EXPECT_FALSE(p->isPlaying());
+        EXPECT_EQ(b.log.Messages(LogLevel::Warning).size(), 2u);
+    }
+    EXPECT_EQ(VideoDecoder::liveCount(), 0);
+}
+
 TEST(VideoPlayer, SeeksShowTheFrameOfTheNewTimeAtOnce) {
     VideoBench b;
     auto* p = b.MakePlayer("numbered.mp4");
