@@ -137,7 +137,7 @@ void BM_RestGetDocument(benchmark::State& state) {
     CloudSettings s;
     s.firestoreEmulatorHost = fake.host();
     auto db = std::make_shared<RestFirestore>(s, AppOptions{"key", "app", "demo-arbook"},
-                                              [] { return IdTokenResult{"bench-token", {}}; });
+                                              [](bool) { return IdTokenResult{"bench-token", {}}; });
     Timer t;
     for (auto _ : state) {
         t.Time([&] {

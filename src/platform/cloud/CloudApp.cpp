@@ -68,6 +68,9 @@ void CloudApp::DestroyAll() {
         apps.swap(r.apps);
         backend.swap(r.backend);
     }
+    // Records still on their way (a child's progress written in the last frames) are not dropped.
+    for (auto& [name, app] : apps)
+        if (app->firestore()) app->firestore()->WaitForQueuedWork();
 }
 
 }  // namespace arbook

@@ -83,8 +83,50 @@ void CloudSettings::ApplyEnvironment() {
     env("ARBOOK_CLOUD_API_KEY", options.apiKey);
     env("ARBOOK_CLOUD_APP_ID", options.appId);
     env("ARBOOK_CLOUD_PROJECT_ID", options.projectId);
-    env("FIREBASE_AUTH_EMULATOR_HOST", authEmulatorHost);
-    env("FIRESTORE_EMULATOR_HOST", firestoreEmulatorHost);
+    std::string remote;
+    env("ARBOOK_CLOUD_REMOTE_EMULATOR", remote);
+    for (auto [name, host] : {std::pair{"FIREBASE_AUTH_EMULATOR_HOST", &authEmulatorHost},
+                              std::pair{"FIRESTORE_EMULATOR_HOST", &firestoreEmulatorHost}}) {
+        std::string value;
+        env(name, value);
+        if (value.empty()) continue;
+        // Tokens and children's records would cross the network in the clear.
+        if (!IsLoopbackHost(value) && remote != "1") {
+            Log::Error(
+                std::string(name) + ": \"" + value +
+                "\" is not on this machine; the emulator is not used (ARBOOK_CLOUD_REMOTE_EMULATOR=1 allows "
+                "it, over plain HTTP)");
+            continue;
+        }
+        *host = value;
+    }
+}
+
+bool CloudSettings::IsLoopbackHost(std::string_view hostAndPort) {
+    std::string_view host = hostAndPort;
+    if (!host.empty() && host.front() == '[') {
+        auto close = host.find(']');
+        if (close == std::string_view::npos) return false;
+        host = host.substr(1, close - 1);
+        return host == "::1";
+    }
+    if (auto colon = host.rfind(':'); colon != std::string_view::npos) host = host.substr(0, colon);
+    if (host == "localhost") return true;
+    // 127.0.0.0/8, written as four decimal parts.
+    int parts = 0, value = -1;
+    for (char c : host) {
+        if (c == '.') {
+            if (value < 0 || value > 255) return false;
+            ++parts;
+            value = -1;
+        } else if (c >= '0' && c <= '9') {
+            value = (value < 0 ? 0 : value * 10) + (c - '0');
+            if (value > 255) return false;
+        } else {
+            return false;
+        }
+    }
+    return parts == 3 && value >= 0 && host.rfind("127.", 0) == 0;
 }
 
 std::string CloudSettings::ResolvedStorePath() const {

@@ -41,8 +41,14 @@ struct CloudSettings {
     // The book's "settings" object: "ApiKey", "AppId", "ProjectId", "Cloud" (a backend choice).
     void ApplyBookSettings(const nlohmann::json& settings);
     // ARBOOK_CLOUD (a backend choice), ARBOOK_CLOUD_API_KEY, ARBOOK_CLOUD_APP_ID,
-    // ARBOOK_CLOUD_PROJECT_ID, FIREBASE_AUTH_EMULATOR_HOST, FIRESTORE_EMULATOR_HOST.
+    // ARBOOK_CLOUD_PROJECT_ID, FIREBASE_AUTH_EMULATOR_HOST, FIRESTORE_EMULATOR_HOST. An emulator
+    // is spoken to over plain HTTP, so one from the environment is taken only on this machine
+    // (a loopback host), unless ARBOOK_CLOUD_REMOTE_EMULATOR=1 says otherwise; another is refused
+    // with an error and the real service is used.
     void ApplyEnvironment();
+
+    // "localhost:8080", "127.0.0.1:9099", "[::1]:8080".
+    static bool IsLoopbackHost(std::string_view hostAndPort);
 
     std::string ResolvedStorePath() const;
     std::string ResolvedSessionFolder() const;

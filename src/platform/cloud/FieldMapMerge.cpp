@@ -67,6 +67,13 @@ void AppendKey(const FieldValue& v, std::string& out) {
             out.append(b.begin(), b.end());
             return;
         }
+        case T::GeoPoint: {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "g%.17g,%.17g;", v.geoPointValue().latitude,
+                          v.geoPointValue().longitude);
+            out += buf;
+            return;
+        }
         case T::Map:
             out += "m" + std::to_string(v.mapValue().size()) + "{";
             for (auto& [k, e] : v.mapValue()) {

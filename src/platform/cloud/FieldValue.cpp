@@ -90,6 +90,13 @@ const std::string& FieldValue::referenceValue() const {
     return type_ == Type::Reference ? stringValue() : kEmptyString;
 }
 
+FieldValue FieldValue::FromGeoPoint(GeoPoint value) { return Make(Type::GeoPoint, value); }
+
+GeoPoint FieldValue::geoPointValue() const {
+    auto* p = std::get_if<GeoPoint>(&value_);
+    return p ? *p : GeoPoint{};
+}
+
 const MapFieldValue& FieldValue::mapValue() const {
     auto* p = Shared<MapFieldValue>(value_);
     return p ? *p : kEmptyMap;
@@ -123,6 +130,12 @@ std::string FieldValue::ToString() const {
             return out;
         }
         case Type::Reference: return referenceValue();
+        case Type::GeoPoint: {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "(%.9g, %.9g)", geoPointValue().latitude,
+                          geoPointValue().longitude);
+            return buf;
+        }
         case Type::Map: {
             std::string out = "{";
             bool first = true;
@@ -163,6 +176,8 @@ bool FieldValue::operator==(const FieldValue& o) const {
         case Type::Reference: return stringValue() == o.stringValue();
         case Type::Timestamp: return timestampValue() == o.timestampValue();
         case Type::Bytes: return bytesValue() == o.bytesValue();
+        case Type::GeoPoint:
+            return geoPointValue() == o.geoPointValue();
         case Type::Map: return mapValue() == o.mapValue();
         case Type::Array: return arrayValue() == o.arrayValue();
     }
@@ -179,6 +194,8 @@ const char* FieldValueTypeName(FieldValue::Type type) {
         case FieldValue::Type::Timestamp: return "timestamp";
         case FieldValue::Type::Bytes: return "bytes";
         case FieldValue::Type::Reference: return "reference";
+        case FieldValue::Type::GeoPoint:
+            return "geo point";
         case FieldValue::Type::Map: return "map";
         case FieldValue::Type::Array: return "array";
     }

@@ -16,9 +16,28 @@ class FieldValue;
 using MapFieldValue = std::map<std::string, FieldValue>;
 using ArrayFieldValue = std::vector<FieldValue>;
 
+// A place on Earth in degrees: latitude -90..90, longitude -180..180.
+struct GeoPoint {
+    double latitude = 0;
+    double longitude = 0;
+    bool operator==(const GeoPoint&) const = default;
+};
+
 class FieldValue {
 public:
-    enum class Type { Null, Boolean, Integer, Double, String, Timestamp, Bytes, Reference, Map, Array };
+    enum class Type {
+        Null,
+        Boolean,
+        Integer,
+        Double,
+        String,
+        Timestamp,
+        Bytes,
+        Reference,
+        GeoPoint,
+        Map,
+        Array
+    };
 
     FieldValue() = default;  // null
     static FieldValue Null() { return {}; }
@@ -30,6 +49,7 @@ public:
     static FieldValue Bytes(std::vector<uint8_t> value);
     // A reference to another document, by its path "collection/id".
     static FieldValue Reference(std::string documentPath);
+    static FieldValue FromGeoPoint(GeoPoint value);
     static FieldValue Map(MapFieldValue value);
     static FieldValue Array(ArrayFieldValue value);
 
@@ -45,6 +65,7 @@ public:
     Timestamp timestampValue() const;
     const std::vector<uint8_t>& bytesValue() const;
     const std::string& referenceValue() const;
+    GeoPoint geoPointValue() const;
     const MapFieldValue& mapValue() const;
     const ArrayFieldValue& arrayValue() const;
 
@@ -55,9 +76,10 @@ public:
     bool operator==(const FieldValue& other) const;
 
 private:
-    using Storage = std::variant<std::monostate, bool, int64_t, double, std::shared_ptr<const std::string>, Timestamp,
-                                 std::shared_ptr<const std::vector<uint8_t>>, std::shared_ptr<const MapFieldValue>,
-                                 std::shared_ptr<const ArrayFieldValue>>;
+    using Storage =
+        std::variant<std::monostate, bool, int64_t, double, std::shared_ptr<const std::string>, Timestamp,
+                     std::shared_ptr<const std::vector<uint8_t>>, std::shared_ptr<const MapFieldValue>,
+                     std::shared_ptr<const ArrayFieldValue>, GeoPoint>;
     static FieldValue Make(Type type, Storage value);
 
     Type type_ = Type::Null;

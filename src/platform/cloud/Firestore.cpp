@@ -41,3 +41,24 @@ std::string Firestore::CheckReference(const DocumentReference& ref) {
 }
 
 }  // namespace arbook
+
+namespace arbook {
+
+std::string Firestore::CheckFields(const MapFieldValue& fields) {
+    for (auto& [name, value] : fields) {
+        if (name.empty()) return "a field name is empty";
+        if (name.size() > 1500)
+            return "the field name \"" + name.substr(0, 40) + "...\" is longer than 1500 bytes";
+        if (name.size() >= 4 && name.rfind("__", 0) == 0 && name.compare(name.size() - 2, 2, "__") == 0)
+            return "the field name \"" + name + "\" is reserved";
+        if (value.isMap())
+            if (std::string problem = CheckFields(value.mapValue()); !problem.empty()) return problem;
+        if (value.type() == FieldValue::Type::Array)
+            for (auto& item : value.arrayValue())
+                if (item.isMap())
+                    if (std::string problem = CheckFields(item.mapValue()); !problem.empty()) return problem;
+    }
+    return {};
+}
+
+}  // namespace arbook

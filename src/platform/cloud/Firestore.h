@@ -24,6 +24,9 @@ public:
     virtual Future<DocumentSnapshot> GetDocument(const DocumentReference& reference) = 0;
     virtual Future<void> SetDocument(const DocumentReference& reference, const MapFieldValue& fields,
                                      SetOptions options) = 0;
+    // Blocks until every request made so far has been carried out (at shutdown: writes still
+    // queued reach the database before the program ends). Not from a continuation's worker.
+    virtual void WaitForQueuedWork() {}
 
     // 20 letters and digits from a cryptographic random source, as the phone SDKs make them.
     static std::string GenerateId();
@@ -32,6 +35,10 @@ public:
     static std::string CheckName(const std::string& name, const char* what);
     // Both names of a document reference; the first problem, or empty.
     static std::string CheckReference(const DocumentReference& ref);
+    // The first field name of a write (nested maps included) that the service refuses: empty,
+    // reserved ("__name__" and every other "__...__"), or longer than 1500 bytes; empty when all
+    // are good.
+    static std::string CheckFields(const MapFieldValue& fields);
 };
 
 }  // namespace arbook

@@ -93,6 +93,9 @@ json ValueCodec::Encode(const FieldValue& v) const {
         case FieldValue::Type::Bytes: return {{"bytesValue", Base64Encode(v.bytesValue())}};
         case FieldValue::Type::Reference:
             return {{"referenceValue", root_.empty() ? v.referenceValue() : root_ + "/" + v.referenceValue()}};
+        case FieldValue::Type::GeoPoint:
+            return {{"geoPointValue",
+                     {{"latitude", v.geoPointValue().latitude}, {"longitude", v.geoPointValue().longitude}}}};
         case FieldValue::Type::Map: return {{"mapValue", {{"fields", EncodeFields(v.mapValue())}}}};
         case FieldValue::Type::Array: {
             json values = json::array();
@@ -110,6 +113,15 @@ json ValueCodec::EncodeFields(const MapFieldValue& fields) const {
 }
 
 FieldValue ValueCodec::Decode(const json& j, const std::string& where, const std::string& path) const {
+    // The service nests maps and arrays at most 20 deep; a reply nested far deeper is not its own
+    // and would run the decoder out of stack.
+    thread_local int depth = 0;
+    struct Nesting {
+        Nesting() { ++depth; }
+        ~Nesting() { --depth; }
+    } nesting;
+    if (depth > kMaxNesting)
+        Bad(where, path, "values nest deeper than " + std::to_string(kMaxNesting) + " levels");
     if (!j.is_object() || j.size() != 1) Bad(where, path, "expected an object with exactly one value kind");
     auto it = j.begin();
     const std::string& kind = it.key();
@@ -162,6 +174,23 @@ FieldValue ValueCodec::Decode(const json& j, const std::string& where, const std
             ref = ref.substr(root_.size() + 1);
         }
         return FieldValue::Reference(std::move(ref));
+    }
+    if (kind == "geoPointValue") {
+        // The service leaves out a coordinate that is 0.
+        auto coordinate = [&](const char* key, double limit) {
+            auto c = x.is_object() ? x.find(key) : x.end();
+            if (x.is_object() && c == x.end()) return 0.0;
+            if (c == x.end() || !c->is_number() || !(std::abs(c->get<double>()) <= limit))
+                Bad(where, path,
+                    std::string("geoPointValue needs a ") + key + " from -" + std::to_string(int(limit)) +
+                        " to " + std::to_string(int(limit)));
+            return c->get<double>();
+        };
+        if (!x.is_object()) Bad(where, path, "geoPointValue must be an object");
+        for (auto& [key, value] : x.items())
+            if (key != "latitude" && key != "longitude")
+                Bad(where, path, "geoPointValue has an unknown key \"" + key + "\"");
+        return FieldValue::FromGeoPoint({coordinate("latitude", 90), coordinate("longitude", 180)});
     }
     if (kind == "mapValue") {
         if (!x.is_object()) Bad(where, path, "mapValue must be an object");

@@ -12,6 +12,9 @@ namespace arbook {
 
 class ValueCodec {
 public:
+    // Maps and arrays nested deeper than this (the service takes 20) are refused when decoded.
+    static constexpr int kMaxNesting = 64;
+
     // References are written as documentsRoot + "/" + path ("projects/p/databases/(default)/documents");
     // an empty root writes the bare path.
     explicit ValueCodec(std::string documentsRoot = {});

@@ -34,15 +34,24 @@ void WorkQueue::Post(std::function<void()> task) {
     shared_->wake.notify_one();
 }
 
+void WorkQueue::WaitIdle() {
+    if (thread_.get_id() == std::this_thread::get_id()) return;
+    std::unique_lock lock(shared_->mutex);
+    shared_->idle.wait(lock, [&] { return shared_->tasks.empty() && !shared_->running; });
+}
+
 void WorkQueue::Run(std::shared_ptr<Shared> s) {
     while (true) {
         std::function<void()> task;
         {
             std::unique_lock lock(s->mutex);
+            s->running = false;
+            if (s->tasks.empty()) s->idle.notify_all();
             s->wake.wait(lock, [&] { return s->stopping || !s->tasks.empty(); });
             if (s->tasks.empty()) return;
             task = std::move(s->tasks.front());
             s->tasks.pop_front();
+            s->running = true;
         }
         try {
             task();

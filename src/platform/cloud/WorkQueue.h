@@ -22,14 +22,18 @@ public:
     WorkQueue& operator=(const WorkQueue&) = delete;
 
     void Post(std::function<void()> task);
+    // Blocks until every task posted so far has run (not from a task: it would wait for itself).
+    void WaitIdle();
 
 private:
     struct Shared {
         std::mutex mutex;
         std::condition_variable wake;
         std::deque<std::function<void()>> tasks;
+        std::condition_variable idle;
         bool stopping = false;
         bool drain = true;
+        bool running = false;
     };
     static void Run(std::shared_ptr<Shared> shared);
 

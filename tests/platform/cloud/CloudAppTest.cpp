@@ -4,9 +4,11 @@
 #include <fstream>
 
 #include "CloudTestSupport.h"
+#include "FirestoreFake.h"
 #include "platform/cloud/CloudApp.h"
 #include "platform/cloud/CollectionReference.h"
 #include "platform/cloud/Firestore.h"
+#include "platform/cloud/local/LocalStore.h"
 #include "platform/core/Log.h"
 
 namespace arbook {
@@ -16,9 +18,10 @@ using testing::ScratchDir;
 
 class CloudAppTest : public ::testing::Test {
 protected:
-    void Use(const std::string& backend) {
+    void Use(const std::string& backend, const std::string& firestoreHost = {}) {
         CloudSettings s;
         ASSERT_EQ(s.SetBackend(backend), "");
+        s.firestoreEmulatorHost = firestoreHost;
         s.sessionFolder = dir / "device";
         s.options = {"default-key", "1:2:android:3", "default-project"};
         CloudSettings::set_current(s);
@@ -86,6 +89,28 @@ TEST_F(CloudAppTest, AWriteThatDoesNotReachTheStoreIsLoggedAsAnError) {
                   "Cloud write of AppExpProgress/p1 failed: Cloud store " + path +
                   ": the file was deleted or replaced while the program ran; the write did not "
                   "reach the store"});
+}
+
+// A child's progress written in the run's last frames is not dropped when the program ends.
+TEST_F(CloudAppTest, WritesStillQueuedWhenTheAppsGoAreCarriedOutFirst) {
+    testing::FirestoreFake fake;
+    for (const std::string backend : {"local", "rest"}) {
+        Use(backend == "local" ? "local:" + (dir / "store.sqlite3") : "rest", fake.host());
+        auto app = CloudApp::Create(AppOptions{"key", "1:2:android:3", "demo-arbook"}, "Secondary");
+        ASSERT_NE(app, nullptr);
+        fake.PushFault({0, "", 0.2, true});  // a slow first write, so that the others queue behind it
+        for (int i = 0; i < 3; ++i)
+            app->firestore()
+                ->Document("AppExpProgress/p" + std::to_string(i))
+                .SetAsync({{"n", FieldValue::Integer(i)}});
+        CloudApp::DestroyAll();
+        if (backend == "local") {
+            LocalStore store(dir / "store.sqlite3");
+            EXPECT_TRUE(store.GetDocument("AppExpProgress", "p2")) << backend;
+        } else {
+            EXPECT_EQ(fake.documents().size(), 3u) << backend;
+        }
+    }
 }
 
 TEST_F(CloudAppTest, TheRestBackendWarnsOfMissingSettings) {

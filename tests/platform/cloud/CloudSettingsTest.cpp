@@ -59,6 +59,31 @@ TEST(CloudSettings, BookSettingsThenEnvironmentGiveTheOptionsAndEmulators) {
     EXPECT_EQ(s.options.apiKey, "env-key");
 }
 
+// An emulator is spoken to over plain HTTP: one named by the environment is taken only on this
+// machine, unless the user says otherwise.
+TEST(CloudSettings, EmulatorHostsFromTheEnvironmentAreTakenOnlyOnThisMachine) {
+    struct Case {
+        const char* host;
+        bool remoteAllowed;
+        bool taken;
+    };
+    for (const Case& c : {Case{"localhost:8080", false, true}, Case{"127.0.0.1:9099", false, true},
+                          Case{"127.200.3.4:80", false, true}, Case{"[::1]:8080", false, true},
+                          Case{"emulators.example.com:8080", false, false},
+                          Case{"10.0.0.5:8080", false, false}, Case{"127.0.0.1.example.com:80", false, false},
+                          Case{"[::2]:8080", false, false}, Case{"emulators.example.com:8080", true, true}}) {
+        ::setenv("FIRESTORE_EMULATOR_HOST", c.host, 1);
+        if (c.remoteAllowed) ::setenv("ARBOOK_CLOUD_REMOTE_EMULATOR", "1", 1);
+        CloudSettings s;
+        LogCapture log;
+        s.ApplyEnvironment();
+        ::unsetenv("FIRESTORE_EMULATOR_HOST");
+        ::unsetenv("ARBOOK_CLOUD_REMOTE_EMULATOR");
+        EXPECT_EQ(s.firestoreEmulatorHost, c.taken ? c.host : "") << c.host;
+        EXPECT_EQ(log.Messages(LogLevel::Error).size(), c.taken ? 0u : 1u) << c.host;
+    }
+}
+
 TEST(CloudSettings, TheStoreAndSignInsLiveUnderThePersistentDataFolderByDefault) {
     std::string before = Application::persistentDataPath();
     Application::set_persistentDataPath("/tmp/arbook-data");

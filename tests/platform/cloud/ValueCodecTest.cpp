@@ -29,13 +29,17 @@ TEST(ValueCodec, EncodesEachTypeInTheServiceForm) {
         {V::Double(1.5), R"({"doubleValue":1.5})"},
         {V::Double(std::numeric_limits<double>::infinity()), R"({"doubleValue":"Infinity"})"},
         {V::String("héllo"), R"({"stringValue":"héllo"})"},
-        {V::FromTimestamp(Timestamp(1714558830, 250000000)), R"({"timestampValue":"2024-05-01T10:20:30.250Z"})"},
+        {V::FromTimestamp(Timestamp(1714558830, 250000000)),
+         R"({"timestampValue":"2024-05-01T10:20:30.250Z"})"},
         {V::Bytes({0, 255, 16}), R"({"bytesValue":"AP8Q"})"},
         {V::Reference("ChildInfo/abc"),
          R"({"referenceValue":"projects/demo-arbook/databases/(default)/documents/ChildInfo/abc"})"},
+        {V::FromGeoPoint({-33.8688, 151.2093}),
+         R"({"geoPointValue":{"latitude":-33.8688,"longitude":151.2093}})"},
         {V::Map({{"n", V::Integer(1)}}), R"({"mapValue":{"fields":{"n":{"integerValue":"1"}}}})"},
         {V::Map({}), R"({"mapValue":{"fields":{}}})"},
-        {V::Array({V::String("a"), V::Null()}), R"({"arrayValue":{"values":[{"stringValue":"a"},{"nullValue":null}]}})"},
+        {V::Array({V::String("a"), V::Null()}),
+         R"({"arrayValue":{"values":[{"stringValue":"a"},{"nullValue":null}]}})"},
     };
     for (auto& c : cases) {
         EXPECT_EQ(codec.Encode(c.value), json::parse(c.json)) << c.json;
@@ -51,15 +55,35 @@ TEST(ValueCodec, BadValuesAreRejectedNamingTheField) {
         const char* message;
     };
     std::vector<Case> cases = {
-        {R"({"Score":{"integerValue":"12x"}})", "reply: field \"Score\": integerValue \"12x\" is not a 64-bit integer"},
+        {R"({"Score":{"integerValue":"12x"}})",
+         "reply: field \"Score\": integerValue \"12x\" is not a 64-bit integer"},
         {R"({"m":{"mapValue":{"fields":{"t":{"timestampValue":"yesterday"}}}}})",
          "reply: field \"m.t\": timestampValue must be an RFC 3339 time"},
-        {R"({"a":{"arrayValue":{"values":[{"stringValue":1}]}}})", "reply: field \"a[0]\": stringValue must be a string"},
-        {R"({"g":{"geoPointValue":{}}})", "reply: field \"g\": unsupported value kind \"geoPointValue\""},
-        {R"({"two":{"stringValue":"a","integerValue":"1"}})", "reply: field \"two\": expected an object with exactly one value kind"},
+        {R"({"a":{"arrayValue":{"values":[{"stringValue":1}]}}})",
+         "reply: field \"a[0]\": stringValue must be a string"},
+        {R"({"g":{"geoPointValue":{"latitude":91,"longitude":0}}})",
+         "reply: field \"g\": geoPointValue needs a latitude from -90 to 90"},
+        {R"({"g":{"geoPointValue":{"latitude":1,"altitude":2}}})",
+         "reply: field \"g\": geoPointValue has an unknown key \"altitude\""},
+        {R"({"b":{"blobValue":"AA=="}})", "reply: field \"b\": unsupported value kind \"blobValue\""},
+        {R"({"two":{"stringValue":"a","integerValue":"1"}})",
+         "reply: field \"two\": expected an object with exactly one value kind"},
         {R"({"r":{"referenceValue":"projects/other/databases/(default)/documents/a/b"}})",
          "reply: field \"r\": referenceValue is outside this database"},
     };
+    // Nested past what the service stores, a reply is refused instead of running the decoder out
+    // of stack.
+    std::string deep = R"({"d":)";
+    for (int i = 0; i < 100000; ++i) deep += R"({"mapValue":{"fields":{"d":)";
+    deep += R"({"nullValue":null})";
+    for (int i = 0; i < 100000; ++i) deep += "}}}";
+    deep += "}";
+    const std::string deepError = "reply: field \"" + [] {
+        std::string path = "d";
+        for (int i = 0; i < 64; ++i) path += ".d";
+        return path;
+    }() + "\": values nest deeper than 64 levels";
+    cases.push_back({deep.c_str(), deepError.c_str()});
     for (auto& c : cases) {
         try {
             codec.DecodeFields(json::parse(c.fields), "reply");

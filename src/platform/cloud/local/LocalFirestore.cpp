@@ -52,6 +52,11 @@ Future<void> LocalFirestore::SetDocument(const DocumentReference& ref, const Map
                                          SetOptions options) {
     Promise<void> promise;
     auto future = promise.future();
+    // The rules the service has: what one backend refuses, the other must too.
+    if (std::string problem = CheckFields(fields); !problem.empty()) {
+        promise.Fail(problem);
+        return future;
+    }
     auto self = shared_from_this();
     queue_->Post([this, self, promise, ref, fields, options] {
         try {

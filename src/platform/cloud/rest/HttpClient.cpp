@@ -45,13 +45,13 @@ size_t ReadHeader(char* data, size_t size, size_t n, void* user) {
     return size * n;
 }
 
-bool IsUnavailable(const HttpResponse& r) {
-    if (r.status == 503 || r.status == 429) return true;
-    if (r.status < 400) return false;
+// The canonical status of a service's error body ({"error": {"status": "UNAVAILABLE", ...}}).
+std::string ErrorStatus(const HttpResponse& r) {
+    if (r.status < 400) return {};
     auto j = nlohmann::json::parse(r.body, nullptr, false);
-    if (!j.is_object() || !j.contains("error") || !j["error"].is_object()) return false;
+    if (!j.is_object() || !j.contains("error") || !j["error"].is_object()) return {};
     auto& e = j["error"];
-    return e.contains("status") && e["status"] == "UNAVAILABLE";
+    return e.contains("status") && e["status"].is_string() ? e["status"].get<std::string>() : std::string();
 }
 
 }  // namespace
@@ -104,7 +104,25 @@ std::string HttpClient::UrlEncode(const std::string& text) {
 
 bool HttpClient::ShouldRetry(const HttpRequest& request, const HttpResponse& response) {
     if (response.status == 0) return request.idempotent;
-    return IsUnavailable(response);
+    const std::string status = ErrorStatus(response);
+    // Not run at all (UNAVAILABLE, RESOURCE_EXHAUSTED), or aborted by a conflict and undone
+    // (ABORTED): safe to send again.
+    if (response.status == 503 || response.status == 429 || status == "UNAVAILABLE" || status == "ABORTED")
+        return true;
+    // The deadline passed, perhaps after the work was done: again only what may run twice.
+    if (response.status == 504 || status == "DEADLINE_EXCEEDED") return request.idempotent;
+    return false;
+}
+
+double HttpClient::RetryAfterSeconds(const std::string& header, double now) {
+    if (header.empty()) return -1;
+    char* end = nullptr;
+    const double seconds = std::strtod(header.c_str(), &end);
+    if (end != header.c_str() && *end == '\0') return seconds >= 0 ? seconds : -1;
+    // An HTTP date.
+    const time_t at = curl_getdate(header.c_str(), nullptr);
+    if (at < 0) return -1;
+    return std::max(0.0, static_cast<double>(at) - now);
 }
 
 HttpResponse HttpClient::Send(const HttpRequest& request) const {
@@ -116,10 +134,13 @@ HttpResponse HttpClient::Send(const HttpRequest& request) const {
         // Exponential back-off with jitter in [0.5, 1] of the step, so clients do not retry in step.
         double delay = std::min(retry_.maxDelaySeconds, retry_.baseDelaySeconds * std::ldexp(1.0, std::min(attempt - 1, 30)));
         delay *= 0.5 + 0.5 * (randombytes_uniform(1001) / 1000.0);
-        if (!r.retryAfter.empty()) {
-            double after = std::atof(r.retryAfter.c_str());
-            if (after > delay) delay = std::min(after, retry_.maxDelaySeconds);
-        }
+        // The server's own wait is honoured whole: a retry before it would only be refused again.
+        // One longer than a client should wait ends the retries instead of being cut short.
+        const double after = RetryAfterSeconds(
+            r.retryAfter,
+            std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
+        if (after > retry_.maxRetryAfterSeconds) return r;
+        delay = std::max(delay, after);
         sleep_(delay);
     }
 }

@@ -1,7 +1,9 @@
 #pragma once
 // HTTPS requests over libcurl with verified TLS, timeouts, and retries with back-off for the
-// failures that are safe to retry: UNAVAILABLE (503), 429, and transport failures of idempotent
-// requests. Nothing here logs a URL, a header or a body (they carry keys and tokens).
+// failures that are safe to retry: UNAVAILABLE (503), RESOURCE_EXHAUSTED (429) and ABORTED
+// always, DEADLINE_EXCEEDED (504) and transport failures for idempotent requests, each after at
+// least the server's Retry-After. Nothing here logs a URL, a header or a body (they carry keys
+// and tokens).
 
 #include <functional>
 #include <memory>
@@ -33,7 +35,8 @@ struct HttpResponse {
 struct HttpRetryPolicy {
     int maxAttempts = 4;
     double baseDelaySeconds = 0.5;
-    double maxDelaySeconds = 8.0;
+    double maxDelaySeconds = 8.0;        // of the client's own back-off
+    double maxRetryAfterSeconds = 60.0;  // a server asking for a longer wait gets no retry
 };
 
 class HttpClient {
@@ -48,6 +51,9 @@ public:
     static std::string UrlEncode(const std::string& text);
     // Whether a response (or transport failure) is worth another attempt.
     static bool ShouldRetry(const HttpRequest& request, const HttpResponse& response);
+    // A Retry-After value (seconds, or an HTTP date) as seconds from `now` (Unix seconds); -1
+    // when absent or unreadable.
+    static double RetryAfterSeconds(const std::string& header, double now);
 
     // For tests: how the client waits between attempts.
     void set_sleep(std::function<void(double)> sleep) { sleep_ = std::move(sleep); }

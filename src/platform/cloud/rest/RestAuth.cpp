@@ -153,13 +153,13 @@ void RestAuth::SignOut() {
     session_.Clear();
 }
 
-IdTokenResult RestAuth::IdToken() {
+IdTokenResult RestAuth::IdToken(bool forceRefresh) {
     std::lock_guard refreshing(refreshMutex_);
     std::string refresh;
     {
         std::lock_guard lock(mutex_);
         if (!user_) return {};
-        if (!idToken_.empty() && now_() < expiresAt_ - margin_) return {idToken_, {}};
+        if (!forceRefresh && !idToken_.empty() && now_() < expiresAt_ - margin_) return {idToken_, {}};
         refresh = refreshToken_;
     }
     HttpRequest req;
@@ -172,9 +172,11 @@ IdTokenResult RestAuth::IdToken() {
     if (r.status == 0) return {{}, AuthError::Message(AuthErrorCode::NetworkRequestFailed)};
     if (!r.ok()) {
         std::string message = ServiceErrorMessage(r.body);
-        std::string code = message.substr(0, message.find(' '));
-        if (code == "USER_DISABLED" || code == "USER_NOT_FOUND" || code == "TOKEN_EXPIRED" ||
-            code == "INVALID_REFRESH_TOKEN") {
+        // Any refusal of the refresh (USER_DISABLED, TOKEN_EXPIRED, INVALID_GRANT_TYPE, a bad
+        // request...) means this sign-in cannot be renewed: signed out, so that the parent is
+        // asked again instead of every request failing. An outage (5xx, 429) keeps it for the
+        // next try.
+        if (r.status >= 400 && r.status < 500 && r.status != 429) {
             Log::Warning("The saved sign-in is no longer valid; signed out");
             SignOut();
         }

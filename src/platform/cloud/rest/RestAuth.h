@@ -29,9 +29,10 @@ public:
     void SignOut() override;
 
     // Blocking, for worker threads: the id token, refreshed first when it expires within the
-    // refresh margin (or is not known yet, after a restart). A refresh the service refuses for
-    // good (disabled or deleted user, revoked token) signs the user out.
-    IdTokenResult IdToken();
+    // refresh margin (or is not known yet, after a restart), or always with `forceRefresh` (a
+    // service refused the token it had). A refresh the service refuses (a 4xx answer: disabled or
+    // deleted user, revoked token, bad request) signs the user out.
+    IdTokenResult IdToken(bool forceRefresh = false);
 
     // Seconds on the auth clock when the current id token expires (0 when none is held).
     double idTokenExpiresAt() const;

@@ -10,15 +10,23 @@ std::shared_ptr<Auth> RestBackend::CreateAuth(const std::string& appName, const 
     // Said once here: otherwise every request would fail later with a less helpful message.
     if (options.apiKey.empty()) Log::Warning("Cloud app \"" + appName + "\": the ApiKey setting is empty");
     if (options.projectId.empty()) Log::Warning("Cloud app \"" + appName + "\": the ProjectId setting is empty");
+    // Said whenever it is so: an emulator left set would keep a real parent's data off the service.
+    if (!settings_.authEmulatorHost.empty())
+        Log::Warning("Cloud app \"" + appName + "\": signing in with the Auth emulator at " +
+                     settings_.authEmulatorHost + " (plain HTTP), not the real service");
+    if (!settings_.firestoreEmulatorHost.empty())
+        Log::Warning("Cloud app \"" + appName + "\": using the Firestore emulator at " +
+                     settings_.firestoreEmulatorHost + " (plain HTTP), not the real service");
     return std::make_shared<RestAuth>(settings_, options, SessionFile(settings_.ResolvedSessionFolder(), appName));
 }
 
 std::shared_ptr<Firestore> RestBackend::CreateFirestore(const AppOptions& options, std::shared_ptr<Auth> auth) {
     std::weak_ptr<RestAuth> restAuth = std::dynamic_pointer_cast<RestAuth>(auth);
-    return std::make_shared<RestFirestore>(settings_, options, [restAuth]() -> IdTokenResult {
-        auto a = restAuth.lock();
-        return a ? a->IdToken() : IdTokenResult{};
-    });
+    return std::make_shared<RestFirestore>(settings_, options,
+                                           [restAuth](bool forceRefresh) -> IdTokenResult {
+                                               auto a = restAuth.lock();
+                                               return a ? a->IdToken(forceRefresh) : IdTokenResult{};
+                                           });
 }
 
 }  // namespace arbook

@@ -32,7 +32,7 @@ RestFirestore::RestFirestore(const CloudSettings& settings, const AppOptions& op
                                                    : "http://" + settings.firestoreEmulatorHost),
       codec_("projects/" + options.projectId + "/databases/(default)/documents"),
       token_(std::move(token)),
-      queue_(std::make_unique<WorkQueue>(false)) {}
+      queue_(std::make_unique<WorkQueue>(true)) {}
 
 json RestFirestore::StructuredQuery(const Query& query, const ValueCodec& codec) {
     json sq = {{"from", json::array({{{"collectionId", query.collectionId()}}})}};
@@ -63,24 +63,40 @@ std::string RestFirestore::PatchUrl(const DocumentReference& ref, const MapField
     return url;
 }
 
-bool RestFirestore::Call(HttpRequest& req, HttpResponse& r, std::string& error, bool allowNotFound) {
-    IdTokenResult token = token_ ? token_() : IdTokenResult{};
-    if (!token.error.empty()) {
-        error = token.error;
-        return false;
-    }
+bool RestFirestore::Call(HttpRequest& req, HttpResponse& r, std::string& error,
+                         const std::string& missingDocument) {
     req.headers.emplace_back("Content-Type", "application/json");
-    if (!token.token.empty()) req.headers.emplace_back("Authorization", "Bearer " + token.token);
-    r = http_.Send(req);
+    const size_t headers = req.headers.size();
+    for (int attempt = 0;; ++attempt) {
+        // An UNAUTHENTICATED answer means the token was refused (revoked, or expired early): the
+        // request goes once more with a fresh one.
+        IdTokenResult token = token_ ? token_(attempt > 0) : IdTokenResult{};
+        if (!token.error.empty()) {
+            error = token.error;
+            return false;
+        }
+        req.headers.resize(headers);
+        if (!token.token.empty()) req.headers.emplace_back("Authorization", "Bearer " + token.token);
+        r = http_.Send(req);
+        if (r.status == 401 && attempt == 0 && !token.token.empty()) continue;
+        break;
+    }
     if (r.status == 0) {
         error = kUnreachable + r.transportError;
         return false;
     }
-    if (r.ok() || (allowNotFound && r.status == 404)) return true;
+    if (r.ok()) return true;
     std::string status;
     std::string message = ServiceErrorMessage(r.body, &status);
+    // The service says which document it did not find; a 404 that names none (a database or
+    // project that does not exist) would otherwise read as a document that does not exist.
+    if (r.status == 404 && !missingDocument.empty() && status == "NOT_FOUND" &&
+        message.find(codec_.documentsRoot() + "/" + missingDocument) != std::string::npos)
+        return true;
     if (message.empty())
         error = "The document database answered HTTP " + std::to_string(r.status) + " without an error message";
+    else if (r.status == 404)
+        error = "The document database was not found (check the ProjectId setting): " + message;
     else
         error = message;
     return false;
@@ -100,6 +116,26 @@ DocumentSnapshot RestFirestore::ParseDocument(const json& doc, const std::string
     if (auto f = doc.find("fields"); f != doc.end()) fields = codec_.DecodeFields(*f, docWhere);
     auto self = shared_from_this();
     return DocumentSnapshot(DocumentReference(self, path.substr(0, slash), path.substr(slash + 1)), std::move(fields), true);
+}
+
+QuerySnapshot RestFirestore::ParseQueryReply(const std::string& body) {
+    const std::string where = "runQuery response";
+    auto j = json::parse(body, nullptr, false);
+    if (j.is_discarded()) throw CloudError(where + ": not valid JSON");
+    if (!j.is_array()) throw CloudError(where + ": expected an array");
+    std::vector<DocumentSnapshot> docs;
+    for (auto& item : j) {
+        if (!item.is_object()) throw CloudError(where + ": an element is not an object");
+        // An element may carry only a readTime (no match, or progress of a long query).
+        if (auto d = item.find("document"); d != item.end()) docs.push_back(ParseDocument(*d, where));
+    }
+    return QuerySnapshot(std::move(docs));
+}
+
+DocumentSnapshot RestFirestore::ParseDocumentReply(const std::string& body) {
+    auto j = json::parse(body, nullptr, false);
+    if (j.is_discarded()) throw CloudError("document response: not valid JSON");
+    return ParseDocument(j, "document response");
 }
 
 Future<QuerySnapshot> RestFirestore::RunQuery(const Query& query) {
@@ -124,17 +160,7 @@ Future<QuerySnapshot> RestFirestore::RunQuery(const Query& query) {
                 promise.Fail(error);
                 return;
             }
-            const std::string where = "runQuery response";
-            auto j = json::parse(r.body, nullptr, false);
-            if (j.is_discarded()) throw CloudError(where + ": not valid JSON");
-            if (!j.is_array()) throw CloudError(where + ": expected an array");
-            std::vector<DocumentSnapshot> docs;
-            for (auto& item : j) {
-                if (!item.is_object()) throw CloudError(where + ": an element is not an object");
-                // An element may carry only a readTime (no match, or progress of a long query).
-                if (auto d = item.find("document"); d != item.end()) docs.push_back(ParseDocument(*d, where));
-            }
-            promise.Complete(QuerySnapshot(std::move(docs)));
+            promise.Complete(ParseQueryReply(r.body));
         } catch (const std::exception& e) {
             promise.Fail(std::string("Malformed reply from the document database: ") + e.what());
         }
@@ -158,7 +184,7 @@ Future<DocumentSnapshot> RestFirestore::GetDocument(const DocumentReference& ref
             req.idempotent = true;
             HttpResponse r;
             std::string error;
-            if (!Call(req, r, error, true)) {
+            if (!Call(req, r, error, ref.path())) {
                 promise.Fail(error);
                 return;
             }
@@ -166,9 +192,7 @@ Future<DocumentSnapshot> RestFirestore::GetDocument(const DocumentReference& ref
                 promise.Complete(DocumentSnapshot(ref, {}, false));
                 return;
             }
-            auto j = json::parse(r.body, nullptr, false);
-            if (j.is_discarded()) throw CloudError("document response: not valid JSON");
-            promise.Complete(ParseDocument(j, "document response"));
+            promise.Complete(ParseDocumentReply(r.body));
         } catch (const std::exception& e) {
             promise.Fail(std::string("Malformed reply from the document database: ") + e.what());
         }
@@ -179,7 +203,9 @@ Future<DocumentSnapshot> RestFirestore::GetDocument(const DocumentReference& ref
 Future<void> RestFirestore::SetDocument(const DocumentReference& ref, const MapFieldValue& fields, SetOptions options) {
     Promise<void> promise;
     auto future = promise.future();
-    if (std::string problem = CheckReference(ref); !problem.empty()) {
+    std::string problem = CheckReference(ref);
+    if (problem.empty()) problem = CheckFields(fields);
+    if (!problem.empty()) {
         promise.Fail(problem);
         return future;
     }

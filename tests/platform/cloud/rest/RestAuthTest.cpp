@@ -1,17 +1,16 @@
-#include "platform/cloud/rest/RestAuth.h"
-
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <sys/stat.h>
 
 #include <atomic>
-#include <thread>
-
 #include <fstream>
+#include <thread>
 
 #include "platform/cloud/AuthEmulator.h"
 #include "platform/cloud/AuthError.h"
 #include "platform/cloud/CloudTestSupport.h"
+#include "platform/cloud/FirestoreFake.h"
+#include "platform/cloud/rest/RestAuth.h"
 #include "platform/core/Log.h"
 
 namespace arbook {
@@ -91,6 +90,52 @@ TEST(RestAuth, ASignInStillQueuedWhenTheServiceShutsDownIsCancelled) {
     EXPECT_EQ(first.error(), "There is no user record corresponding to this identifier. The user may have been deleted.");
     slow.stop();
     server.join();
+}
+
+// A refresh the token service refuses, for whatever reason it gives, signs the parent out, so
+// that the app asks for a sign-in again instead of failing every request; an outage keeps the
+// sign-in for the next try.
+TEST(RestAuth, ARefusedRefreshSignsOutAndAnOutageDoesNot) {
+    struct Case {
+        int status;
+        const char* body;
+        bool signedOut;
+    };
+    const std::vector<Case> cases = {
+        {400, R"({"error":{"code":400,"message":"TOKEN_EXPIRED","status":"INVALID_ARGUMENT"}})", true},
+        {400, R"({"error":{"code":400,"message":"INVALID_GRANT_TYPE","status":"INVALID_ARGUMENT"}})", true},
+        {400, R"({"error":{"code":400,"message":"PROJECT_NUMBER_MISMATCH","status":"INVALID_ARGUMENT"}})",
+         true},
+        {403,
+         R"({"error":{"code":403,"message":"Requests from this Android client application are blocked.","status":"PERMISSION_DENIED"}})",
+         true},
+        {503,
+         R"({"error":{"code":503,"message":"The service is currently unavailable.","status":"UNAVAILABLE"}})",
+         false},
+        {429, R"({"error":{"code":429,"message":"QUOTA_EXCEEDED","status":"RESOURCE_EXHAUSTED"}})", false},
+    };
+    for (const Case& c : cases) {
+        Engine engine;
+        ScratchDir dir;
+        testing::FirestoreFake services;
+        auto auth = MakeAuth(services.host(), dir.path());
+        auto signIn = auth->SignInWithEmailAndPasswordAsync("p@example.com", kPassword);
+        ARBOOK_SETTLE(engine, signIn);
+        ASSERT_TRUE(signIn.isCompleted()) << signIn.error();
+        // Both attempts (a 503 is retried) get the same answer.
+        services.PushTokenReply(c.status, c.body);
+        services.PushTokenReply(c.status, c.body);
+        LogCapture log;
+        IdTokenResult token = auth->IdToken(true);
+        EXPECT_TRUE(token.token.empty()) << c.body;
+        EXPECT_FALSE(token.error.empty()) << c.body;
+        EXPECT_EQ(!auth->currentUser().has_value(), c.signedOut) << c.body;
+        EXPECT_EQ(log.Contains("The saved sign-in is no longer valid; signed out"), c.signedOut) << c.body;
+        if (!c.signedOut) {
+            const std::string next = auth->IdToken(true).token;
+            EXPECT_EQ(next, "id-token-" + std::to_string(services.refreshes())) << c.body;
+        }
+    }
 }
 
 TEST(RestAuth, SignInIsRetriedOnlyWhenTheServiceDidNotRunIt) {

@@ -1,10 +1,11 @@
-#include "platform/cloud/rest/RestFirestore.h"
-
 #include <gtest/gtest.h>
 
-#include "platform/cloud/CloudTestSupport.h"
+#include <cmath>
+
 #include "platform/cloud/AuthEmulator.h"
+#include "platform/cloud/CloudTestSupport.h"
 #include "platform/cloud/FirestoreFake.h"
+#include "platform/cloud/rest/RestFirestore.h"
 
 namespace arbook {
 namespace {
@@ -24,7 +25,7 @@ protected:
         s.requestTimeoutSeconds = 0.5;
         s.maxAttempts = 3;
         s.retryBaseDelaySeconds = 0.01;
-        if (!token) token = [] { return IdTokenResult{"test-id-token", {}}; };
+        if (!token) token = [](bool) { return IdTokenResult{"test-id-token", {}}; };
         return std::make_shared<RestFirestore>(s, AppOptions{"key", "app", "demo-arbook"}, token);
     }
     template <class T>
@@ -137,6 +138,12 @@ TEST_F(RestFirestoreTest, FaultsAreRetriedOnlyWhenSafeAndReportedWithTheServiceM
     const std::string unavailable = R"({"error":{"code":503,"message":"The service is currently unavailable.","status":"UNAVAILABLE"}})";
     const std::string invalid = R"({"error":{"code":400,"message":"Invalid field path.","status":"INVALID_ARGUMENT"}})";
     const std::string quota = R"({"error":{"code":429,"message":"Quota exceeded.","status":"RESOURCE_EXHAUSTED"}})";
+    const std::string deadline =
+        R"({"error":{"code":504,"message":"Deadline exceeded.","status":"DEADLINE_EXCEEDED"}})";
+    const std::string aborted =
+        R"({"error":{"code":409,"message":"Too much contention on these documents.","status":"ABORTED"}})";
+    const std::string denied =
+        R"({"error":{"code":403,"message":"Missing or insufficient permissions.","status":"PERMISSION_DENIED"}})";
     using Fault = FirestoreFake::Fault;
     struct Case {
         const char* name;
@@ -149,14 +156,29 @@ TEST_F(RestFirestoreTest, FaultsAreRetriedOnlyWhenSafeAndReportedWithTheServiceM
         {"503 then success", {{503, unavailable}}, true, 2, ""},
         {"429 then success", {{429, quota}}, true, 2, ""},
         {"timeout then success", {{0, "", 1.5, true}}, true, 2, ""},
-        {"503 every time", {{503, unavailable}, {503, unavailable}, {503, unavailable}}, false, 3,
+        {"503 every time",
+         {{503, unavailable}, {503, unavailable}, {503, unavailable}},
+         false,
+         3,
          "The service is currently unavailable."},
+        {"504 then success", {{504, deadline}}, true, 2, ""},
+        {"409 ABORTED then success", {{409, aborted}}, true, 2, ""},
         {"400 is not retried", {{400, invalid}}, false, 1, "Invalid field path."},
-        {"malformed JSON", {{200, "[{\"document\": "}}, false, 1,
+        {"403 is not retried", {{403, denied}}, false, 1, "Missing or insufficient permissions."},
+        {"malformed JSON",
+         {{200, "[{\"document\": "}},
+         false,
+         1,
          "Malformed reply from the document database: runQuery response: not valid JSON"},
-        {"error without a body", {{500, "<html>oops</html>"}}, false, 1,
+        {"error without a body",
+         {{500, "<html>oops</html>"}},
+         false,
+         1,
          "The document database answered HTTP 500 without an error message"},
-        {"a document without a name", {{200, R"([{"document":{"fields":{}}}])"}}, false, 1,
+        {"a document without a name",
+         {{200, R"([{"document":{"fields":{}}}])"}},
+         false,
+         1,
          "Malformed reply from the document database: runQuery response: document without a \"name\""},
     };
     fake.Put("Apps/a1", {{"ParentId", V::String("p1")}});
@@ -204,11 +226,170 @@ TEST_F(RestFirestoreTest, AnUnreachableServerFailsWithANetworkErrorAfterTheRetri
 }
 
 TEST_F(RestFirestoreTest, ATokenThatCannotBeRefreshedFailsTheRequestWithoutSendingIt) {
-    auto db = Make(fake.host(), [] { return IdTokenResult{{}, "The user account has been disabled by an administrator."}; });
+    auto db = Make(fake.host(), [](bool) {
+        return IdTokenResult{{}, "The user account has been disabled by an administrator."};
+    });
     auto q = db->Collection("Apps").GetSnapshotAsync();
     Wait(q);
     ASSERT_TRUE(q.isFailed());
     EXPECT_EQ(q.error(), "The user account has been disabled by an administrator.");
+    EXPECT_TRUE(fake.requests().empty());
+}
+
+// The service's own wait is honoured whole, never cut short; a wait longer than a client should
+// make ends the retries with the service's message instead.
+TEST_F(RestFirestoreTest, RetryAfterIsWaitedInFullOrEndsTheRetries) {
+    const std::string busy = R"({"error":{"code":503,"message":"Busy.","status":"UNAVAILABLE"}})";
+    struct Case {
+        const char* retryAfter;
+        bool retried;
+        double atLeast;  // the wait before the second attempt
+    };
+    fake.Put("Apps/a1", {{"ParentId", V::String("p1")}});
+    auto db = Make(fake.host());
+    std::vector<double> waits;
+    db->http().set_sleep([&](double s) { waits.push_back(s); });
+    for (Case c : {Case{"30", true, 30}, Case{"0", true, 0}, Case{"Wed, 21 Oct 2099 07:28:00 GMT", false, 0},
+                   Case{"600", false, 0}}) {
+        waits.clear();
+        fake.ClearRequests();
+        fake.PushFault({503, busy, 0, false, c.retryAfter});
+        auto q = db->Collection("Apps").WhereEqualTo("ParentId", V::String("p1")).GetSnapshotAsync();
+        Wait(q);
+        EXPECT_EQ(q.isCompleted(), c.retried) << c.retryAfter << ": " << q.error();
+        EXPECT_EQ(fake.requests().size(), c.retried ? 2u : 1u) << c.retryAfter;
+        if (c.retried) {
+            ASSERT_EQ(waits.size(), 1u) << c.retryAfter;
+            EXPECT_GE(waits[0], c.atLeast) << c.retryAfter;
+        } else {
+            EXPECT_EQ(q.error(), "Busy.");
+        }
+    }
+}
+
+// A token the service refuses (revoked, or expired early) is refreshed and the request sent once
+// more; a second refusal is the request's error.
+TEST_F(RestFirestoreTest, UnauthenticatedIsRetriedOnceWithARefreshedToken) {
+    fake.Put("Apps/a1", {{"ParentId", V::String("p1")}});
+    int refreshed = 0;
+    std::string current = "stale-token";
+    auto db = Make(fake.host(), [&](bool force) {
+        if (force) current = "fresh-token-" + std::to_string(++refreshed);
+        return IdTokenResult{current, {}};
+    });
+    fake.RequireToken("fresh-token-1");
+    auto q = db->Collection("Apps").WhereEqualTo("ParentId", V::String("p1")).GetSnapshotAsync();
+    Wait(q);
+    ASSERT_TRUE(q.isCompleted()) << q.error();
+    EXPECT_EQ(q.result().size(), 1u);
+    auto reqs = fake.requests();
+    ASSERT_EQ(reqs.size(), 2u);
+    EXPECT_EQ(reqs[0].authorization, "Bearer stale-token");
+    EXPECT_EQ(reqs[1].authorization, "Bearer fresh-token-1");
+
+    fake.RequireToken("a-token-never-given");
+    fake.ClearRequests();
+    auto refused = db->Document("Apps/a1").SetAsync({{"Book", V::String("owned")}});
+    Wait(refused);
+    ASSERT_TRUE(refused.isFailed());
+    EXPECT_EQ(refused.error().rfind("Request had invalid authentication credentials.", 0), 0u)
+        << refused.error();
+    EXPECT_EQ(fake.requests().size(), 2u);
+    EXPECT_EQ(refreshed, 2);
+}
+
+// A wrong project id or a database that does not exist answers 404 too: it is an error, not a
+// document that does not exist (which would hide the mistake behind an empty result).
+TEST_F(RestFirestoreTest, A404ThatNamesNoDocumentIsAnErrorNotAMissingDocument) {
+    auto db = Make(fake.host());
+    fake.PushFault(
+        {404,
+         R"({"error":{"code":404,"message":"The database (default) does not exist for project demo-arbook )"
+         R"(Please visit https://console.cloud.google.com/datastore/setup?project=demo-arbook to add a )"
+         R"(Cloud Datastore or Cloud Firestore database. ","status":"NOT_FOUND"}})"});
+    auto doc = db->Document("Devices/Pixel 7").GetSnapshotAsync();
+    Wait(doc);
+    ASSERT_TRUE(doc.isFailed());
+    EXPECT_EQ(
+        doc.error().rfind("The document database was not found (check the ProjectId setting): The database "
+                          "(default) does not exist for project demo-arbook",
+                          0),
+        0u)
+        << doc.error();
+    fake.PushFault({404, "Not Found"});
+    auto page = db->Document("Devices/Pixel 7").GetSnapshotAsync();
+    Wait(page);
+    EXPECT_TRUE(page.isFailed()) << "a 404 without the service's answer is no document's";
+}
+
+// A document in the form of the public REST reference, with a value of every kind.
+TEST_F(RestFirestoreTest, ADocumentOfEveryValueKindReadsAsTheReferenceDescribesIt) {
+    auto db = Make(fake.host());
+    fake.PushFault({200, R"({
+      "name": "projects/demo-arbook/databases/(default)/documents/ChildInfo/kid1",
+      "fields": {
+        "nothing": {"nullValue": null},
+        "done": {"booleanValue": true},
+        "age": {"integerValue": "-9007199254740993"},
+        "score": {"doubleValue": 0.25},
+        "notANumber": {"doubleValue": "NaN"},
+        "at": {"timestampValue": "2024-05-06T07:08:09.123456Z"},
+        "nick": {"stringValue": "Ann"},
+        "raw": {"bytesValue": "AAEC/w=="},
+        "parent": {"referenceValue": "projects/demo-arbook/databases/(default)/documents/Apps/a1"},
+        "home": {"geoPointValue": {"latitude": 48.8566, "longitude": 2.3522}},
+        "equator": {"geoPointValue": {"longitude": -70.5}},
+        "steps": {"arrayValue": {"values": [{"stringValue": "a"}, {"integerValue": "2"}]}},
+        "empty": {"arrayValue": {}},
+        "nested": {"mapValue": {"fields": {"x": {"booleanValue": false}}}}
+      },
+      "createTime": "2024-05-06T07:08:09.123456Z",
+      "updateTime": "2024-05-06T07:08:09.123456Z"
+    })"});
+    auto got = db->Document("ChildInfo/kid1").GetSnapshotAsync();
+    Wait(got);
+    ASSERT_TRUE(got.isCompleted()) << got.error();
+    const auto& f = got.result().fields();
+    EXPECT_TRUE(f.at("nothing").isNull());
+    EXPECT_EQ(f.at("done"), V::Boolean(true));
+    EXPECT_EQ(f.at("age"), V::Integer(-9007199254740993));
+    EXPECT_EQ(f.at("score"), V::Double(0.25));
+    EXPECT_TRUE(std::isnan(f.at("notANumber").doubleValue()));
+    EXPECT_EQ(f.at("at").timestampValue().ToRfc3339(), "2024-05-06T07:08:09.123456Z");
+    EXPECT_EQ(f.at("nick"), V::String("Ann"));
+    EXPECT_EQ(f.at("raw"), V::Bytes({0, 1, 2, 255}));
+    EXPECT_EQ(f.at("parent"), V::Reference("Apps/a1"));
+    EXPECT_EQ(f.at("home"), V::FromGeoPoint({48.8566, 2.3522}));
+    EXPECT_EQ(f.at("equator"), V::FromGeoPoint({0, -70.5}));
+    EXPECT_EQ(f.at("steps"), V::Array({V::String("a"), V::Integer(2)}));
+    EXPECT_EQ(f.at("empty"), V::Array({}));
+    EXPECT_EQ(f.at("nested"), V::Map({{"x", V::Boolean(false)}}));
+
+    // Written back, the geo point is in the reference's form too, and the fake reads it so.
+    auto write = db->Document("ChildInfo/kid2").SetAsync({{"home", V::FromGeoPoint({-33.9, 151.2})}});
+    Wait(write);
+    ASSERT_TRUE(write.isCompleted()) << write.error();
+    EXPECT_EQ(fake.wireDocuments().at("ChildInfo/kid2"),
+              json::parse(R"({"home": {"geoPointValue": {"latitude": -33.9, "longitude": 151.2}}})"));
+}
+
+// Names the service refuses are refused before anything is sent, with the service's rule.
+TEST_F(RestFirestoreTest, FieldNamesTheServiceRefusesAreRefusedBeforeSending) {
+    auto db = Make(fake.host());
+    struct Case {
+        MapFieldValue fields;
+        const char* error;
+    };
+    for (auto& c : std::vector<Case>{
+             {{{"", V::Integer(1)}}, "a field name is empty"},
+             {{{"__name__", V::Integer(1)}}, "the field name \"__name__\" is reserved"},
+             {{{"m", V::Map({{"__x__", V::Integer(1)}})}}, "the field name \"__x__\" is reserved"},
+             {{{"list", V::Array({V::Map({{"", V::Integer(1)}})})}}, "a field name is empty"}}) {
+        auto write = db->Document("Apps/a1").SetAsync(c.fields);
+        Wait(write);
+        ASSERT_TRUE(write.isFailed());
+        EXPECT_EQ(write.error(), c.error);
+    }
     EXPECT_TRUE(fake.requests().empty());
 }
 
