@@ -3,7 +3,11 @@ JOBS ?= $(shell nproc)
 ARBOOK_DEBUG = build/debug/apps/arbook/arbook
 ARBOOK_RELEASE = build/release/apps/arbook/arbook
 
-.PHONY: deps test demo build-debug build-release bench clean
+# Seconds each fuzz target runs: `make fuzz` (override with FUZZ_SECONDS=600), and in CI.
+FUZZ_SECONDS ?= 60
+FUZZ_CI_SECONDS ?= 10
+
+.PHONY: deps test demo build-debug build-release build-fuzz bench fuzz fuzz-ci clean
 
 deps:
 	bash scripts/deps.sh
@@ -21,6 +25,18 @@ test: build-debug
 
 demo: build-release
 	bash scripts/demo.sh $(ARBOOK_RELEASE)
+
+build-fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+
+# Every libFuzzer target of fuzz/ for FUZZ_SECONDS, from its seed corpus; findings in out/fuzz.
+fuzz: build-fuzz
+	bash scripts/fuzz.sh $(FUZZ_SECONDS)
+
+# The short run CI makes on every change: each target for FUZZ_CI_SECONDS from a fixed seed.
+fuzz-ci: build-fuzz
+	FUZZ_SEED=1 bash scripts/fuzz.sh $(FUZZ_CI_SECONDS)
 
 bench: build-release
 	bash scripts/bench.sh

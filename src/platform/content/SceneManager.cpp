@@ -41,7 +41,10 @@ struct Listeners {
     template <class... A>
     void Raise(const char* what, A&&... args) {
         auto snapshot = fns;  // listeners may remove themselves
-        for (auto& [id, fn] : snapshot) Engine::Guard(what, nullptr, [&] { fn(args...); });
+        for (auto& entry : snapshot) {
+            auto& fn = entry.second;  // a lambda takes no structured binding with clang 14
+            Engine::Guard(what, nullptr, [&] { fn(args...); });
+        }
     }
 };
 

@@ -150,7 +150,7 @@ private:
             throw CatalogueError("not valid JSON: " + e);
         try {
             return json::parse(text);
-        } catch (const json::parse_error& e) {
+        } catch (const json::exception& e) {  // parse_error, and out_of_range for "1e400"
             throw CatalogueError(std::string("not valid JSON: ") + e.what());
         }
     }

@@ -1,5 +1,9 @@
 #include "platform/tracker/TrackerDataSet.h"
 
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -155,26 +159,188 @@ uint64_t TrackerDataSet::Checksum(const std::string& bytes) {
     return h;
 }
 
+namespace {
+
+// The target list is the XML OpenCV's FileStorage writes, read here by a strict reader of its own:
+// FileStorage's reader crashes on some malformed texts (NUL bytes in a declaration), and a file
+// from outside must give an error instead. It takes elements without attributes, the text in
+// them (quoted or not, with XML's entities) and nothing else.
+struct XmlNode {
+    std::string name;
+    std::string text;
+    bool quoted = false;  // "..." in the file: a string even when it reads as a number
+    std::vector<XmlNode> children;
+
+    const XmlNode* Child(const char* key) const {
+        for (auto& c : children)
+            if (c.name == key) return &c;
+        return nullptr;
+    }
+    bool IsString() const { return children.empty() && (quoted || !IsNumber()); }
+    bool IsNumber(double* value = nullptr) const {
+        if (quoted || !children.empty() || text.empty()) return false;
+        char* end = nullptr;
+        const double v = std::strtod(text.c_str(), &end);
+        if (end != text.c_str() + text.size()) return false;
+        if (value) *value = v;
+        return true;
+    }
+    bool IsInt(long* value) const {
+        if (quoted || !children.empty() || text.empty()) return false;
+        char* end = nullptr;
+        errno = 0;
+        const long v = std::strtol(text.c_str(), &end, 10);
+        if (end != text.c_str() + text.size() || errno == ERANGE) return false;
+        *value = v;
+        return true;
+    }
+};
+
+class XmlReader {
+public:
+    explicit XmlReader(const std::string& text) : s_(text) {}
+
+    // The root element, or an empty name with `error` set.
+    XmlNode Read(std::string& error) {
+        XmlNode root;
+        try {
+            if (s_.find('\0') != std::string::npos) throw std::runtime_error("a NUL byte");
+            SkipMisc();
+            if (Peek("<?xml")) {
+                Skip("?>");
+                SkipMisc();
+            }
+            root = Element(0);
+            SkipMisc();
+            if (pos_ != s_.size()) throw std::runtime_error("text after the root element");
+        } catch (const std::runtime_error& e) {
+            error = e.what();
+            return {};
+        }
+        return root;
+    }
+
+private:
+    static constexpr int kMaxDepth = 8;  // the format nests three levels
+
+    bool Peek(const char* word) const { return s_.compare(pos_, std::strlen(word), word) == 0; }
+    void Skip(const char* until) {
+        auto at = s_.find(until, pos_);
+        if (at == std::string::npos) throw std::runtime_error(std::string("no closing ") + until);
+        pos_ = at + std::strlen(until);
+    }
+    void SkipSpace() {
+        while (pos_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[pos_]))) ++pos_;
+    }
+    void SkipMisc() {
+        for (SkipSpace(); Peek("<!--"); SkipSpace()) Skip("-->");
+    }
+    std::string Name() {
+        size_t start = pos_;
+        while (pos_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '_' ||
+                                    s_[pos_] == '-' || s_[pos_] == '.'))
+            ++pos_;
+        if (pos_ == start) throw std::runtime_error("an element without a name");
+        return s_.substr(start, pos_ - start);
+    }
+    void Expect(char c) {
+        if (pos_ >= s_.size() || s_[pos_] != c) throw std::runtime_error(std::string("expected '") + c + "'");
+        ++pos_;
+    }
+    XmlNode Element(int depth) {
+        if (depth > kMaxDepth) throw std::runtime_error("elements nest too deeply");
+        Expect('<');
+        XmlNode node;
+        node.name = Name();
+        SkipSpace();
+        if (Peek("/>")) {
+            pos_ += 2;
+            return node;
+        }
+        Expect('>');
+        std::string raw;
+        for (;;) {
+            SkipMisc();
+            if (pos_ >= s_.size()) throw std::runtime_error("<" + node.name + "> is not closed");
+            if (Peek("</")) break;
+            if (s_[pos_] == '<') {
+                node.children.push_back(Element(depth + 1));
+            } else {
+                size_t end = s_.find('<', pos_);
+                if (end == std::string::npos) end = s_.size();
+                raw += s_.substr(pos_, end - pos_);
+                pos_ = end;
+            }
+        }
+        pos_ += 2;
+        if (Name() != node.name) throw std::runtime_error("<" + node.name + "> is closed by another element");
+        SkipSpace();
+        Expect('>');
+        while (!raw.empty() && std::isspace(static_cast<unsigned char>(raw.back()))) raw.pop_back();
+        if (!node.children.empty() && !raw.empty())
+            throw std::runtime_error("<" + node.name + "> mixes text and elements");
+        if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"') {
+            node.quoted = true;
+            raw = raw.substr(1, raw.size() - 2);
+        }
+        node.text = Unescape(raw);
+        return node;
+    }
+    static std::string Unescape(const std::string& raw) {
+        std::string out;
+        for (size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] != '&') {
+                out += raw[i];
+                continue;
+            }
+            const size_t end = raw.find(';', i);
+            if (end == std::string::npos || end - i > 10) throw std::runtime_error("a bad entity");
+            const std::string entity = raw.substr(i + 1, end - i - 1);
+            static const std::pair<const char*, char> named[] = {
+                {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+            bool found = false;
+            for (auto& [n, c] : named)
+                if (entity == n) {
+                    out += c;
+                    found = true;
+                }
+            if (!found) {
+                if (entity.size() < 2 || entity[0] != '#') throw std::runtime_error("a bad entity");
+                const bool hex = entity[1] == 'x';
+                char* stop = nullptr;
+                const long code = std::strtol(entity.c_str() + (hex ? 2 : 1), &stop, hex ? 16 : 10);
+                if (*stop || code <= 0 || code > 127) throw std::runtime_error("a bad entity");
+                out += static_cast<char>(code);
+            }
+            i = end;
+        }
+        return out;
+    }
+
+    const std::string& s_;
+    size_t pos_ = 0;
+};
+
+}  // namespace
+
 TrackerDataSet::TargetList TrackerDataSet::ReadTargetList(const std::string& xmlPath) {
     const std::string xmlText = ReadFile(xmlPath, kMaxTargetListBytes);
-    cv::FileStorage storage;
-    try {
-        if (!storage.open(xmlText,
-                          cv::FileStorage::READ | cv::FileStorage::MEMORY | cv::FileStorage::FORMAT_XML))
-            Fail(xmlPath, "not a tracker data set (malformed XML)");
-    } catch (const cv::Exception&) {
+    std::string error;
+    const XmlNode storage = XmlReader(xmlText).Read(error);
+    if (!error.empty() || storage.name != "opencv_storage")
         Fail(xmlPath, "not a tracker data set (malformed XML)");
-    }
     auto text = [&](const char* key) -> std::string {
-        cv::FileNode n = storage[key];
-        if (n.empty() || !n.isString()) Fail(xmlPath, std::string("missing <") + key + ">");
-        return n.string();
+        const XmlNode* n = storage.Child(key);
+        if (!n || !n->IsString()) Fail(xmlPath, std::string("missing <") + key + ">");
+        return n->text;
     };
     if (text("format") != kXmlFormat) Fail(xmlPath, "not a tracker data set (format is not arbook-image-targets)");
-    cv::FileNode versionNode = storage["version"];
-    if (!versionNode.isInt()) Fail(xmlPath, "missing <version>");
-    if (int(versionNode) != kVersion)
-        Fail(xmlPath, "version " + std::to_string(int(versionNode)) + " is not supported (expected " + std::to_string(kVersion) + ")");
+    long version = 0;
+    const XmlNode* versionNode = storage.Child("version");
+    if (!versionNode || !versionNode->IsInt(&version)) Fail(xmlPath, "missing <version>");
+    if (version != kVersion)
+        Fail(xmlPath, "version " + std::to_string(version) + " is not supported (expected " +
+                          std::to_string(kVersion) + ")");
     TargetList list;
     list.dataFile = text("dataFile");
     // The data file lies beside its list: a path would let the list read any file on the device.
@@ -189,22 +355,30 @@ TrackerDataSet::TargetList TrackerDataSet::ReadTargetList(const std::string& xml
     } catch (const std::logic_error&) {
         Fail(xmlPath, "<dataChecksum> is not a hexadecimal number");
     }
-    cv::FileNode targets = storage["targets"];
-    if (!targets.isSeq()) Fail(xmlPath, "missing <targets>");
+    const XmlNode* targets = storage.Child("targets");
+    if (!targets || !targets->text.empty() || targets->quoted) Fail(xmlPath, "missing <targets>");
+    if (targets->children.size() > kMaxTargets)
+        Fail(xmlPath, "more than " + std::to_string(kMaxTargets) + " targets");
     int index = 0;
-    for (auto it = targets.begin(); it != targets.end(); ++it, ++index) {
-        cv::FileNode t = *it;
+    for (const XmlNode& t : targets->children) {
         std::string where = "targets[" + std::to_string(index) + "]";
         TargetInfo info;
-        if (!t["name"].isString() || t["name"].string().empty()) Fail(xmlPath, where + ": missing <name>");
-        info.name = t["name"].string();
-        info.id = t["id"].isString() ? t["id"].string() : std::to_string(index);
-        if (!t["width"].isReal() && !t["width"].isInt()) Fail(xmlPath, where + ": missing <width>");
-        if (!t["height"].isReal() && !t["height"].isInt()) Fail(xmlPath, where + ": missing <height>");
-        info.width = static_cast<float>(double(t["width"]));
-        info.height = static_cast<float>(double(t["height"]));
-        if (!(info.width > 0 && info.height > 0)) Fail(xmlPath, where + ": width and height must be positive");
+        const XmlNode* name = t.Child("name");
+        if (!name || !name->IsString() || name->text.empty()) Fail(xmlPath, where + ": missing <name>");
+        info.name = name->text;
+        const XmlNode* id = t.Child("id");
+        info.id = id && id->IsString() ? id->text : std::to_string(index);
+        double width = 0, height = 0;
+        const XmlNode* w = t.Child("width");
+        const XmlNode* h = t.Child("height");
+        if (!w || !w->IsNumber(&width)) Fail(xmlPath, where + ": missing <width>");
+        if (!h || !h->IsNumber(&height)) Fail(xmlPath, where + ": missing <height>");
+        info.width = static_cast<float>(width);
+        info.height = static_cast<float>(height);
+        if (!(info.width > 0 && info.height > 0) || !std::isfinite(info.width) || !std::isfinite(info.height))
+            Fail(xmlPath, where + ": width and height must be positive");
         list.targets.push_back(std::move(info));
+        ++index;
     }
     return list;
 }

@@ -151,7 +151,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"DefaultFadeNotANumber",
                 R"({"defaultFadeOut": "slow", "items": []})",
                 {"field \"defaultFadeOut\""}},
-        BadCase{"NotJson", R"({"items": [)", {"not valid JSON"}}),
+        BadCase{"NotJson", R"({"items": [)", {"not valid JSON"}},
+        // nlohmann reports a number past a double's range apart from syntax errors; it stopped
+        // the program before.
+        BadCase{
+            "NumberPastADouble", R"({"defaultFadeOut": 1e400, "items": []})", {"not valid JSON", "1e400"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AudioCatalogue, OfSeveralBadFilesTheFirstInCatalogueOrderIsTheOneNamed) {

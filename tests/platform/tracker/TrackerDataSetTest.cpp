@@ -48,19 +48,20 @@ TEST(TrackerDataSet, SavedPairLoadsBackFromEitherFile) {
 
 namespace {
 
-struct BadDataFile {
+struct BadList {
     const char* name;
-    const char* dataFile;  // what the list names instead of Book.dat
+    std::string from;  // a part of the list as it was saved...
+    std::string to;    // ...and what it becomes
     const char* problem;
 };
 
-void PrintTo(const BadDataFile& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadList& c, std::ostream* os) { *os << c.name; }
 
-class TrackerDataFiles : public ::testing::TestWithParam<BadDataFile> {};
+class TrackerDataLists : public ::testing::TestWithParam<BadList> {};
 
-// A list that names a device, a pipe or a file elsewhere fails at once with one error instead of
-// reading without end, blocking, or reading what is not its own.
-TEST_P(TrackerDataFiles, OnlyARegularFileBesideTheListIsRead) {
+// A damaged list, or one that names a device, a pipe or a file elsewhere, fails at once with one
+// error instead of crashing, reading without end, blocking, or reading what is not its own.
+TEST_P(TrackerDataLists, AreRefusedWithOneErrorNamingTheFile) {
     arbook::testing::ScratchDir dir;
     TrackerDataSet set;
     set.set_name("Book");
@@ -72,9 +73,9 @@ TEST_P(TrackerDataFiles, OnlyARegularFileBesideTheListIsRead) {
     ::mkfifo(dir.File("pipe").c_str(), 0600);
     std::ifstream in(dir.File("Book.xml"));
     std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto at = xml.find("Book.dat");
+    const auto at = xml.find(GetParam().from);
     ASSERT_NE(at, std::string::npos);
-    dir.Write("Book.xml", xml.replace(at, 8, GetParam().dataFile));
+    dir.Write("Book.xml", xml.replace(at, GetParam().from.size(), GetParam().to));
     try {
         TrackerDataSet::Load(dir.File("Book.xml"));
         ADD_FAILURE() << "loaded";
@@ -84,13 +85,19 @@ TEST_P(TrackerDataFiles, OnlyARegularFileBesideTheListIsRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Kinds, TrackerDataFiles,
+    Kinds, TrackerDataLists,
     ::testing::Values(
-        BadDataFile{"EndlessDevice", "/dev/zero",
-                    "Book.xml: <dataFile> must name a file in the same folder, not a path ('/dev/zero')"},
-        BadDataFile{"FileElsewhere", "../Book.dat",
-                    "Book.xml: <dataFile> must name a file in the same folder, not a path ('../Book.dat')"},
-        BadDataFile{"Fifo", "pipe", "pipe: not a regular file"}),
+        BadList{"EndlessDevice", "Book.dat", "/dev/zero",
+                "Book.xml: <dataFile> must name a file in the same folder, not a path ('/dev/zero')"},
+        BadList{"FileElsewhere", "Book.dat", "../Book.dat",
+                "Book.xml: <dataFile> must name a file in the same folder, not a path ('../Book.dat')"},
+        BadList{"Fifo", "Book.dat", "pipe", "pipe: not a regular file"},
+        // Found by the tracker data fuzzer: OpenCV's reader crashed on it.
+        BadList{"NulBytesInTheDeclaration", "version=", std::string("version=\0\0\0\0", 12),
+                "Book.xml: not a tracker data set (malformed XML)"},
+        BadList{"UnclosedElement", "</targets>", "", "Book.xml: not a tracker data set (malformed XML)"},
+        BadList{"WidthPastAFloat", "2.0000000298023224e-01", "1e309",
+                "Book.xml: targets[0]: width and height must be positive"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

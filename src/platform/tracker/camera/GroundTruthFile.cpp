@@ -1,19 +1,21 @@
 #include "platform/tracker/camera/GroundTruthFile.h"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include <nlohmann/json.hpp>
+#include "platform/core/InputFile.h"
 
 namespace arbook {
 
 std::vector<GroundTruthFile::Frame> GroundTruthFile::Read(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error(path + ": cannot be read");
+    std::string text;
+    if (std::string e = ReadInputFile(path, kMaxContentFileBytes, text); !e.empty())
+        throw std::runtime_error(path + ": " + (e == "no such file" ? "cannot be read" : e));
     nlohmann::json doc;
     try {
-        doc = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error&) {
+        doc = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception&) {
         throw std::runtime_error(path + ": $: not valid JSON");
     }
     if (!doc.is_object() || !doc.contains("frames") || !doc["frames"].is_array())

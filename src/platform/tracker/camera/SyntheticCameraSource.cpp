@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
-
 #include <nlohmann/json.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <stdexcept>
 
+#include "platform/core/InputFile.h"
 #include "platform/tracker/Trackable.h"
 #include "platform/tracker/camera/GroundTruthFile.h"
 #include "platform/tracker/opencv/PlanarPose.h"
@@ -137,12 +137,13 @@ std::unique_ptr<SyntheticCameraSource> SyntheticCameraSource::Load(const std::st
     auto fail = [&](const std::string& where, const std::string& why) -> std::runtime_error {
         return std::runtime_error(path + ": " + where + ": " + why);
     };
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error(path + ": cannot be read");
+    std::string text;
+    if (std::string e = ReadInputFile(path, kMaxContentFileBytes, text); !e.empty())
+        throw std::runtime_error(path + ": " + (e == "no such file" ? "cannot be read" : e));
     nlohmann::json doc;
     try {
-        doc = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error&) {
+        doc = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception&) {
         throw fail("$", "not valid JSON");
     }
     if (!doc.is_object()) throw fail("$", "expected an object");

@@ -127,7 +127,7 @@ ReplayScript ReplayScript::Parse(const std::string& text, const std::string& fil
     json doc;
     try {
         doc = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // parse_error, and out_of_range for "1e400"
         reader.Fail("$", std::string("not valid JSON (") + e.what() + ")");
     }
     if (!doc.is_object()) reader.Fail("$", "expected an object with \"frames\"");

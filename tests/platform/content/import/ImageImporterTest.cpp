@@ -1,8 +1,10 @@
-#include "platform/content/import/ImageImporter.h"
-
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <fstream>
+#include <iterator>
+
+#include "platform/content/import/ImageImporter.h"
 #include "platform/content/import/ImportError.h"
 #include "support/ScratchDir.h"
 
@@ -70,8 +72,15 @@ std::vector<uint8_t> Png() { return Encode(false, kTopDown, 2, 2); }
 
 const BrokenImage kBroken[] = {
     {"Empty", [] { return std::vector<uint8_t>{}; }, "is empty"},
-    {"Gif", [] { return std::vector<uint8_t>{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}; }, "is not a PNG or JPEG image"},
-    {"TruncatedPng", [] { auto b = Png(); b.resize(40); return b; }, "corrupt image data"},
+    {"Gif", [] { return std::vector<uint8_t>{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}; },
+     "is not a PNG or JPEG image"},
+    {"TruncatedPng",
+     [] {
+         auto b = Png();
+         b.resize(40);
+         return b;
+     },
+     "corrupt image data"},
     {"HugePng",
      [] {
          // IHDR width, big-endian, right after the 8-byte signature and the chunk's length and type.
@@ -80,6 +89,26 @@ const BrokenImage kBroken[] = {
          return b;
      },
      "65536x2 pixels, more than the largest texture side of 8192"},
+    // Found by the image fuzzer: a Huffman table that made the previous decoder stop the program
+    // on an assertion.
+    {"DamagedJpegHuffmanTable",
+     [] {
+         std::ifstream in(
+             std::string(ARBOOK_SOURCE_DIR) + "/tests/platform/content/import/fixtures/damaged-huffman.jpg",
+             std::ios::binary);
+         return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+     },
+     "corrupt image data"},
+    {"TruncatedJpeg",
+     [] {
+         // Busy pixels, so that the picture's data is most of the file, cut short in its middle.
+         std::vector<uint8_t> busy(64 * 64 * 4);
+         for (size_t i = 0; i < busy.size(); ++i) busy[i] = static_cast<uint8_t>(i * 7919 % 251);
+         auto b = Encode(true, busy.data(), 64, 64);
+         b.resize(b.size() * 3 / 4);
+         return b;
+     },
+     "corrupt image data (Premature end of JPEG file)"},
 };
 
 class ImageImporterBroken : public ::testing::TestWithParam<BrokenImage> {};
@@ -89,6 +118,7 @@ TEST_P(ImageImporterBroken, FailsWithOneErrorNamingTheFile) {
     const std::string error = ErrorOf(bytes, "page.png");
     EXPECT_EQ(error.rfind("page.png: ", 0), 0u) << error;
     EXPECT_NE(error.find(GetParam().problem), std::string::npos) << error;
+    EXPECT_EQ(error.find("()"), std::string::npos) << "every error says why: " << error;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImageImporterBroken, ::testing::ValuesIn(kBroken),

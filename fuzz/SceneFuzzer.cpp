@@ -1,0 +1,47 @@
+// Scene files: JSON text through the content parser into the scene builder, with a component
+// type that has a field of every kind. Every input must end in a scene or one ContentError.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "platform/content/AssetDatabase.h"
+#include "platform/content/ContentError.h"
+#include "platform/content/JsonText.h"
+#include "platform/content/SceneBuilder.h"
+#include "platform/core/Engine.h"
+
+using namespace arbook;
+
+namespace {
+Engine* engine = nullptr;
+fuzz::ScratchCleanup cleanup;
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::QuietLog();
+    engine = new Engine();
+    engine->Service<AssetDatabase>().set_root(fuzz::ScratchFolder());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    if (!JsonNestingProblem(text.data(), text.size()).empty()) return 0;
+    std::shared_ptr<nlohmann::json> doc;
+    try {
+        doc = std::make_shared<nlohmann::json>(ParseJsonText(text));
+    } catch (const nlohmann::json::exception&) {
+        return 0;
+    }
+    Scene& staging = engine->CreateScene("<fuzz>", {}, -1, false);
+    try {
+        SceneBuilder builder(engine->Service<AssetDatabase>());
+        builder.AddScene(doc, "scenes/Fuzz.scene.json", staging);
+        builder.Finish();
+    } catch (const ContentError&) {
+    }
+    engine->UnloadScene(staging);
+    return 0;
+}
