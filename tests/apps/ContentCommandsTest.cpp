@@ -143,6 +143,54 @@ INSTANTIATE_TEST_SUITE_P(
             "string"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// validate reads what play loads, says each problem once, and always ends with its report.
+struct Checked {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    const char* expected;  // in the output
+    int problems;
+};
+
+void PrintTo(const Checked& c, std::ostream* os) { *os << c.name; }
+
+class ValidateReports : public CommandBook, public ::testing::WithParamInterface<Checked> {};
+
+TEST_P(ValidateReports, EachProblemOnceAndWhatPlayRefuses) {
+    for (auto& [file, text] : GetParam().files) Write(file, text);
+    auto r = RunArbook("validate " + Book());
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find(GetParam().expected), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("checked: " + std::to_string(GetParam().problems) + " problem(s)"),
+              std::string::npos)
+        << r.output;
+}
+
+const std::string kWithTemplate = R"({"objects": [{"template": "templates/T.template.json"}]})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ValidateReports,
+    ::testing::Values(
+        Checked{
+            "AudioCatalogueThatPlayRefuses",
+            {{"audio/items.json", R"({"items": [{"id": "Pop", "subItems": [{"file": "clips/pop.ogg"}]}]})"}},
+            "audio/items.json",
+            1},
+        Checked{"ErrorInsideAnInstancedTemplate",
+                {{"templates/T.template.json", R"({"root": {"name": "T", "colour": 1}})"},
+                 {"scenes/Main.scene.json", kWithTemplate}},
+                "templates/T.template.json: $.root.colour: unknown key 'colour'",
+                1},
+        Checked{"TemplateThatDoesNotParse",
+                {{"templates/T.template.json", "{not json"}, {"scenes/Main.scene.json", kWithTemplate}},
+                "templates/T.template.json: invalid JSON",
+                1},
+        Checked{
+            "ScenePathLongerThanAFileName",
+            {{"project.json", json{{"scenes", {"scenes/" + std::string(300, 'a') + ".scene.json"}}}.dump()}},
+            "no scene file 'scenes/aaaa",
+            1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CommandBook, PlayReadsTheInputScriptAndRejectsABadOne) {
     Write("input.json",
           R"({"frames": [{"frame": 2, "touches": [{"id": 0, "position": [10, 20], "phase": "Began"}]},

@@ -63,7 +63,10 @@ std::shared_ptr<Object> AssetDatabase::Load(const std::string& rawPath, std::typ
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
 
     AssetLoadContext ctx{path, FullPath(path), this};
-    if (!fs::is_regular_file(ctx.fullPath)) throw ContentError(path, "", "no such file");
+    std::error_code ec;
+    if (!fs::is_regular_file(ctx.fullPath, ec))
+        throw ContentError(path, "",
+                           ec && ec != std::errc::no_such_file_or_directory ? ec.message() : "no such file");
     std::shared_ptr<Object> asset;
     try {
         asset = loader->load(ctx);
@@ -119,7 +122,8 @@ std::shared_ptr<Object> Resources::Load(const std::string& name, std::type_index
         if (type != typeid(Object) && loader->type != type) continue;
         for (auto& ext : loader->extensions) {
             std::string path = std::string(Folder) + name + ext;
-            if (!fs::is_regular_file(db.FullPath(path))) continue;
+            std::error_code ec;
+            if (!fs::is_regular_file(db.FullPath(path), ec)) continue;
             try {
                 return db.Load(path, type);
             } catch (const ContentError& e) {

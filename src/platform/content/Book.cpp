@@ -48,7 +48,8 @@ std::shared_ptr<Book> Book::Open(const std::string& folder) {
     auto book = std::make_shared<Book>();
     book->root_ = fs::path(folder).lexically_normal().string();
     if (book->root_.size() > 1 && book->root_.back() == '/') book->root_.pop_back();
-    if (!fs::is_directory(book->root_)) throw ContentError(folder, "", "not a book folder");
+    std::error_code ec;
+    if (!fs::is_directory(book->root_, ec)) throw ContentError(folder, "", "not a book folder");
     nlohmann::json j = ReadJsonFile(book->FullPath(file), file);
     auto fail = [&](const std::string& path, const std::string& problem) {
         throw ContentError(file, path, problem);
@@ -71,7 +72,11 @@ std::shared_ptr<Book> Book::Open(const std::string& folder) {
         std::string at = std::string("$.scenes[") + std::to_string(i) + "]";
         if (!s.is_string()) fail(at, "expected a scene path");
         std::string path = s.get<std::string>();
-        if (!fs::is_regular_file(book->FullPath(path))) fail(at, std::string("no scene file '") + path + "'");
+        // With an error code: a path longer than a file name may be is an error, not an exception.
+        if (!fs::is_regular_file(book->FullPath(path), ec))
+            fail(at, std::string("no scene file '") + path + "'" +
+                         (ec && ec != std::errc::no_such_file_or_directory ? " (" + ec.message() + ")"
+                                                                           : std::string()));
         BookScene scene{SceneNameOf(path), path};
         for (auto& other : book->scenes_)
             if (other.name == scene.name) fail(at, "a second scene named '" + scene.name + "'");
@@ -127,7 +132,8 @@ std::string Book::FullPath(const std::string& relative) const {
 std::map<std::string, AddressableEntry> Book::ReadAddressables() const {
     const std::string file = "addressables.json";
     std::map<std::string, AddressableEntry> out;
-    if (!fs::exists(FullPath(file))) return out;
+    std::error_code ec;
+    if (!fs::exists(FullPath(file), ec)) return out;
     nlohmann::json j = ReadJsonFile(FullPath(file), file);
     if (!j.is_object()) throw ContentError(file, "$", "expected an object of address → asset path");
     for (auto it = j.begin(); it != j.end(); ++it) {

@@ -1,12 +1,14 @@
 #include "platform/content/BookValidator.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
 
 #include "platform/content/AssetDatabase.h"
 #include "platform/content/AssetLoaderRegistry.h"
+#include "platform/content/Book.h"
 #include "platform/content/ObjectTemplate.h"
 #include "platform/content/SceneBuilder.h"
 #include "platform/content/SceneManager.h"
@@ -17,6 +19,28 @@ namespace fs = std::filesystem;
 namespace arbook {
 
 namespace {
+
+std::vector<BookValidator::BookCheck>& BookChecks() {
+    static std::vector<BookValidator::BookCheck> checks;
+    return checks;
+}
+
+// A scene's error that only passes on another file's (a template or an asset that failed to
+// load) says nothing new when that file's own error is in the report: each problem is said once.
+void RemoveRepeats(std::vector<std::string>& problems) {
+    std::set<std::string> seen(problems.begin(), problems.end());
+    std::vector<std::string> kept;
+    std::set<std::string> said;
+    for (auto& p : problems) {
+        bool passedOn = false;
+        for (const char* wrapper : {": cannot load template: ", ": cannot load asset: "})
+            if (auto at = p.find(wrapper);
+                at != std::string::npos && seen.count(p.substr(at + std::strlen(wrapper))))
+                passedOn = true;
+        if (!passedOn && said.insert(p).second) kept.push_back(p);
+    }
+    problems = std::move(kept);
+}
 
 std::vector<std::string> CheckTemplate(const std::string& path, AssetDatabase& db) {
     Engine& engine = Engine::Get();
@@ -54,6 +78,11 @@ bool BookValidator::AddSettingsCheck(SettingsCheck check) {
 
 bool BookValidator::AddSceneCheck(SceneCheck check) {
     SceneChecks().push_back(std::move(check));
+    return true;
+}
+
+bool BookValidator::AddBookCheck(BookCheck check) {
+    BookChecks().push_back(std::move(check));
     return true;
 }
 
@@ -110,7 +139,8 @@ ValidationReport BookValidator::Validate(const std::string& folder) {
         for (auto& [address, entry] : book->ReadAddressables()) {
             attempt([&, address = address, entry = entry] {
                 std::string at = "$[" + nlohmann::json(address).dump() + "]";
-                if (!fs::is_regular_file(book->FullPath(entry.path)))
+                std::error_code ec;
+                if (!fs::is_regular_file(book->FullPath(entry.path), ec))
                     throw ContentError("addressables.json", at, "no file '" + entry.path + "'");
                 if (AssetLoaderRegistry::HasExtension(entry.path, ".scene.json"))
                     return;  // checked with the scenes
@@ -118,6 +148,8 @@ ValidationReport BookValidator::Validate(const std::string& folder) {
             });
         }
     });
+    for (auto& check : BookChecks()) attempt([&] { check(*book, report.problems); });
+    RemoveRepeats(report.problems);
     db.ReleaseAll();
     return report;
 }

@@ -19,6 +19,7 @@ struct ValidationReport {
 };
 
 class Scene;
+class Book;
 
 class BookValidator {
 public:
@@ -33,6 +34,10 @@ public:
         std::function<void(Scene& scene, const std::string& file, std::vector<std::string>& warnings)>;
     static bool AddSettingsCheck(SettingsCheck check);
     static bool AddSceneCheck(SceneCheck check);
+    // What a later module loads from a book (the audio catalogue, ...) is checked by the same
+    // reader `play` uses: the module registers a check, which adds one line per problem.
+    using BookCheck = std::function<void(const Book& book, std::vector<std::string>& problems)>;
+    static bool AddBookCheck(BookCheck check);
 };
 
 }  // namespace arbook

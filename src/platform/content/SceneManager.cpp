@@ -87,7 +87,8 @@ public:
         }
         if (AssetLoaderRegistry::HasExtension(nameOrPath, ".scene.json")) {
             std::string full = engine.Service<AssetDatabase>().FullPath(nameOrPath);
-            if (fs::is_regular_file(full)) {
+            std::error_code ec;
+            if (fs::is_regular_file(full, ec)) {
                 std::string file = fs::path(nameOrPath).filename().string();
                 out = {file.substr(0, file.size() - 11), nameOrPath, -1};
                 return true;

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/content/Book.h"
+#include "platform/content/BookValidator.h"
 #include "platform/content/JsonText.h"
 #include "platform/core/InputFile.h"
 #include "platform/media/AudioDecoder.h"
@@ -262,5 +264,19 @@ std::shared_ptr<AudioItem> AudioCatalogue::Find(const std::string& id) const {
     auto it = index_.find(id);
     return it == index_.end() ? nullptr : items_[it->second];
 }
+
+namespace {
+
+// `validate` reads the catalogue as `play` does, so that a book it passes plays.
+const bool kCatalogueChecked =
+    BookValidator::AddBookCheck([](const Book& book, std::vector<std::string>& problems) {
+        const std::string path = book.FullPath("audio/items.json");
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) return;
+        AudioCatalogueLoad load = AudioCatalogue::Load(path);
+        if (!load.catalogue) problems.push_back(load.error);
+    });
+
+}  // namespace
 
 }  // namespace arbook
