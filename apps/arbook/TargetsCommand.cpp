@@ -2,22 +2,22 @@
 // what a data set holds, recognition on still images, synthetic camera sequences, and the tracker
 // run over a camera source (measured against the truth when the frames carry it).
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <string>
-#include <vector>
-
 #include <nlohmann/json.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <string>
+#include <vector>
 
 #include "Commands.h"
 #include "TargetsCapture.h"
 #include "platform/tracker/CameraDevice.h"
 #include "platform/tracker/TrackerBackends.h"
 #include "platform/tracker/TrackerDataSet.h"
-#include "platform/tracker/opencv/OpenCvImageTracker.h"
 #include "platform/tracker/camera/SyntheticCameraSource.h"
+#include "platform/tracker/opencv/OpenCvImageTracker.h"
 #include "platform/tracker/opencv/PageDetector.h"
 #include "platform/tracker/opencv/PageFeatures.h"
 
@@ -36,30 +36,75 @@ void Progress(size_t done, size_t total, const std::string& what) {
     std::fflush(stderr);
 }
 
+// Smaller images have too few pixels for the feature pyramid (OpenCV asserts on them).
+constexpr int kMinImageSide = 32;
+
+std::string OpenCvReason(const cv::Exception& e) {
+    return "OpenCV: " + (e.err.empty() ? std::string(e.what()) : e.err);
+}
+
+// An image from outside, whole, or why not: OpenCV throws for what it cannot take (a header
+// claiming billions of pixels), and its feature code asserts on images of a pixel or two.
+bool ReadImage(const std::string& path, cv::Mat& image, std::string& problem) {
+    try {
+        image = cv::imread(path, cv::IMREAD_COLOR);
+    } catch (const cv::Exception& e) {
+        problem = "cannot be read as an image (" + OpenCvReason(e) + ")";
+        return false;
+    }
+    if (image.empty()) {
+        problem = "cannot be read as an image";
+        return false;
+    }
+    if (image.cols < kMinImageSide || image.rows < kMinImageSide) {
+        problem = "is " + std::to_string(image.cols) + "x" + std::to_string(image.rows) +
+                  " pixels; an image needs at least " + std::to_string(kMinImageSide) + " on each side";
+        return false;
+    }
+    return true;
+}
+
 int Build(const std::string& name, float width, const std::vector<std::string>& pages, const std::string& out) {
-    if (!(width > 0)) {
-        std::fprintf(stderr, "arbook targets build: --width must be positive\n");
+    if (!(width > 0) || !std::isfinite(width)) {
+        std::fprintf(stderr, "arbook targets build: --width must be a positive number of scene units\n");
         return kExitBadInput;
     }
     TrackerDataSet set;
     set.set_name(name);
+    // Every page is tried, so that one run names every bad one; a set with a page missing is not
+    // written.
+    int bad = 0;
+    auto fail = [&](const std::string& page, const std::string& problem) {
+        std::fprintf(stderr, "\narbook targets build: %s: %s\n", page.c_str(), problem.c_str());
+        ++bad;
+    };
     for (size_t i = 0; i < pages.size(); ++i) {
         Progress(i, pages.size(), fs::path(pages[i]).filename().string());
-        cv::Mat image = cv::imread(pages[i], cv::IMREAD_COLOR);
-        if (image.empty()) {
-            std::fprintf(stderr, "\narbook targets build: %s: cannot be read as an image; nothing was written\n", pages[i].c_str());
-            return kExitBadInput;
+        cv::Mat image;
+        std::string problem;
+        if (!ReadImage(pages[i], image, problem)) {
+            fail(pages[i], problem);
+            continue;
         }
         std::string target = fs::path(pages[i]).stem().string();
-        for (auto& t : set.targets())
-            if (t.info.name == target) {
-                std::fprintf(stderr, "\narbook targets build: %s: a page named %s is already in the set\n", pages[i].c_str(),
-                             target.c_str());
-                return kExitBadInput;
-            }
-        set.targets().push_back(PageFeatures::BuildTarget(image, target, std::to_string(i), width));
+        bool named = false;
+        for (auto& t : set.targets()) named = named || t.info.name == target;
+        if (named) {
+            fail(pages[i], "a page named " + target + " is already in the set");
+            continue;
+        }
+        try {
+            set.targets().push_back(PageFeatures::BuildTarget(image, target, std::to_string(i), width));
+        } catch (const cv::Exception& e) {
+            fail(pages[i], "cannot be made a target (" + OpenCvReason(e) + ")");
+        }
     }
     Progress(pages.size(), pages.size(), "done");
+    if (bad) {
+        std::fprintf(stderr, "arbook targets build: %d of %zu page(s) failed; nothing was written\n", bad,
+                     pages.size());
+        return kExitBadInput;
+    }
     for (auto& t : set.targets()) {
         auto q = PageFeatures::Assess(t);
         std::printf("%s: %d features, spread %.2f, repeated %.2f%s\n", t.info.name.c_str(), q.features, q.spread, q.repeated,
@@ -92,13 +137,21 @@ int Detect(const std::string& file, const std::vector<std::string>& images) {
     detector.Load(targets);
     int rc = kExitOk;
     for (auto& path : images) {
-        cv::Mat image = cv::imread(path, cv::IMREAD_COLOR);
-        if (image.empty()) {
-            std::fprintf(stderr, "arbook targets detect: %s: cannot be read as an image\n", path.c_str());
+        cv::Mat image;
+        std::string problem;
+        std::vector<PageDetector::Detection> found;
+        // One bad image is reported and the others are still searched.
+        try {
+            if (ReadImage(path, image, problem))
+                found = detector.Detect(PageFeatures::Detect(PageFeatures::ToGray(image)), image.size());
+        } catch (const cv::Exception& e) {
+            problem = "cannot be searched (" + OpenCvReason(e) + ")";
+        }
+        if (!problem.empty()) {
+            std::fprintf(stderr, "arbook targets detect: %s: %s\n", path.c_str(), problem.c_str());
             rc = kExitBadInput;
             continue;
         }
-        auto found = detector.Detect(PageFeatures::Detect(PageFeatures::ToGray(image)), image.size());
         nlohmann::json line{{"image", path}, {"found", !found.empty()}};
         if (!found.empty()) {
             line["target"] = set.targets()[found[0].target].info.name;
