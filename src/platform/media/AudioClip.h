@@ -3,11 +3,13 @@
 // voice that is still sounding keeps them alive after the clip asset is released.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/Object.h"
+#include "platform/media/AudioStream.h"
 
 namespace arbook {
 
@@ -16,6 +18,9 @@ struct AudioSamples {
     int channels = 1;         // 1 or 2
     int frequency = 48000;    // frames a second
     int64_t frames = 0;
+    // Set for a clip decoded as it plays: `data` stays empty, and each voice opens a stream of its
+    // own from a position, looping or not, at a pitch (fixed for the voice).
+    std::function<std::shared_ptr<AudioStream>(double startSeconds, bool loop, float pitch)> openStream;
 };
 
 class AudioClip : public Object {

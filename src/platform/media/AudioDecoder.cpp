@@ -1,6 +1,7 @@
 #include "platform/media/AudioDecoder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 extern "C" {
@@ -46,6 +47,7 @@ public:
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path_, ec)) return Fail("file not found");
         if (std::string e = Open(); !e.empty()) return Fail(e);
+        if (int64_t frames = StreamedLength(); frames > 0) return Streamed(frames);
         if (std::string e = ReadAll(); !e.empty()) return Fail(e);
         Trim();
         if (samples_->frames == 0) return Fail("no audio samples in the file");
@@ -53,7 +55,68 @@ public:
         return {std::make_unique<AudioClip>(std::move(name), std::move(samples_)), {}};
     }
 
+    // A long clip is decoded as it plays: its length comes from the container, which knows it
+    // exactly for Ogg (the last granule) and for PCM; 0 when the clip is short or its length is
+    // not known without decoding it (then it is decoded whole).
+    int64_t StreamedLength() const {
+        const AVStream* st = format_->streams[stream_];
+        if (st->duration <= 0 || st->duration == AV_NOPTS_VALUE) return 0;
+        const int64_t frames = av_rescale_q(st->duration, st->time_base, AVRational{1, codec_->sample_rate});
+        return frames > AudioDecoder::kStreamAboveSeconds * codec_->sample_rate ? frames : 0;
+    }
+
+    // The next decoded frames (interleaved, `channels()` a frame, encoder delay dropped) appended
+    // to `into`; false at the end of the file, with `error` set if it ended in an error.
+    bool Next(std::vector<float>& into, std::string& error) {
+        std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+        std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+        if (!packet || !frame) {
+            error = "out of memory";
+            return false;
+        }
+        while (!ended_) {
+            const size_t before = samples_->data.size();
+            int r = av_read_frame(format_.get(), packet.get());
+            if (r == AVERROR_EOF) {
+                avcodec_send_packet(codec_.get(), nullptr);
+                error = Drain(frame.get());
+                if (error.empty()) error = Convert(nullptr);
+                ended_ = true;
+            } else if (r < 0) {
+                error = "read error (" + AvError(r) + ")";
+                ended_ = true;
+            } else if (packet->stream_index == stream_) {
+                r = avcodec_send_packet(codec_.get(), packet.get());
+                av_packet_unref(packet.get());
+                if (r < 0 && r != AVERROR(EAGAIN))
+                    error = "decode error (" + AvError(r) + ")";
+                else
+                    error = Drain(frame.get());
+                if (!error.empty()) ended_ = true;
+            } else {
+                av_packet_unref(packet.get());
+            }
+            auto& d = samples_->data;
+            const int ch = samples_->channels;
+            // The encoder's delay at the start is not part of the clip.
+            const size_t drop = std::min(d.size(), static_cast<size_t>(skipStart_ - skipped_) * ch);
+            skipped_ += static_cast<int64_t>(drop / ch);
+            if (d.size() > before || drop) {
+                into.insert(into.end(), d.begin() + static_cast<std::ptrdiff_t>(std::max(before, drop)),
+                            d.end());
+                d.clear();
+                samples_->frames = 0;
+                if (into.size() > 0) return true;
+            }
+        }
+        return false;
+    }
+    int channels() const { return samples_->channels; }
+    std::string OpenFile() { return Open(); }
+
 private:
+    AudioDecodeResult Streamed(int64_t frames);
+
     static AudioDecodeResult Fail(std::string why) { return {nullptr, std::move(why)}; }
 
     std::string Open() {
@@ -193,7 +256,118 @@ private:
     int stream_ = -1;
     int rate_ = 0;
     std::shared_ptr<AudioSamples> samples_ = std::make_shared<AudioSamples>();
+    bool ended_ = false;
+    int64_t skipped_ = 0;
 };
+
+// One voice's playing of a long clip: decoded a block at a time on the main thread, resampled to
+// the output's rate with the voice's pitch, and opened again from its start at each loop, so that
+// every pass sounds the same as the first.
+class ClipStream final : public AudioStream {
+public:
+    ClipStream(std::string path, int64_t frames, int channels, int frequency, double startSeconds, bool loop,
+               float pitch)
+        : path_(std::move(path)),
+          frames_(frames),
+          channels_(channels),
+          frequency_(frequency),
+          loop_(loop),
+          pitch_(pitch > 0 ? pitch : 1.0f),
+          position_(std::clamp(startSeconds * frequency, 0.0, static_cast<double>(frames))) {}
+
+    int Read(float* out, int frames, int sampleRate) override {
+        const double step = static_cast<double>(pitch_) * frequency_ / sampleRate;
+        for (int i = 0; i < frames; ++i) {
+            if (position_ >= static_cast<double>(frames_)) {
+                if (!loop_) {
+                    std::fill(out + 2 * i, out + 2 * frames, 0.0f);
+                    return i;
+                }
+                position_ = std::fmod(position_, static_cast<double>(frames_));
+                Restart();
+            }
+            const int64_t i0 = static_cast<int64_t>(position_);
+            const float frac = static_cast<float>(position_ - static_cast<double>(i0));
+            // The later frame first: reading it may move the buffer, which keeps the one before.
+            const int right = channels_ > 1 ? 1 : 0;
+            const float* next = i0 + 1 < frames_ ? At(i0 + 1) : nullptr;
+            float bL = 0, bR = 0;
+            if (next) bL = next[0], bR = next[right];
+            const float* a = At(i0);
+            if (!a || (i0 + 1 < frames_ && !next)) {  // the file ended early or failed: the voice ends
+                std::fill(out + 2 * i, out + 2 * frames, 0.0f);
+                return i;
+            }
+            if (!next) bL = a[0], bR = a[right];
+            out[2 * i] = a[0] + (bL - a[0]) * frac;
+            out[2 * i + 1] = a[right] + (bR - a[right]) * frac;
+            position_ += step;
+        }
+        return frames;
+    }
+
+    double time() const override { return position_ / frequency_; }
+
+private:
+    void Restart() {
+        decoder_.reset();
+        buffer_.clear();
+        bufferStart_ = 0;
+    }
+
+    // The frame at `index` (of the clip's frames), decoding on as far as it; null when the file
+    // has no more.
+    const float* At(int64_t index) {
+        if (!decoder_ || index < bufferStart_) {
+            Restart();
+            decoder_ = std::make_unique<Decoding>(path_);
+            if (!decoder_->OpenFile().empty()) return nullptr;
+        }
+        const int ch = channels_;
+        while (index >= bufferStart_ + static_cast<int64_t>(buffer_.size() / ch)) {
+            // What the voice has passed is dropped, keeping the frame before `index`.
+            const int64_t keep =
+                std::min<int64_t>(index - 1 - bufferStart_, static_cast<int64_t>(buffer_.size() / ch));
+            if (keep > kBlock) {
+                buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(keep * ch));
+                bufferStart_ += keep;
+            }
+            std::string error;
+            if (!decoder_->Next(buffer_, error)) return nullptr;
+        }
+        return buffer_.data() + (index - bufferStart_) * ch;
+    }
+
+    static constexpr int64_t kBlock = 8192;
+    std::string path_;
+    int64_t frames_;
+    int channels_;
+    int frequency_;
+    bool loop_;
+    float pitch_;
+    double position_;
+    std::unique_ptr<Decoding> decoder_;
+    std::vector<float> buffer_;
+    int64_t bufferStart_ = 0;
+};
+
+AudioDecodeResult Decoding::Streamed(int64_t frames) {
+    // The first frames give the channels the converter makes; nothing more is kept.
+    std::vector<float> first;
+    std::string error;
+    if (!Next(first, error)) return Fail(error.empty() ? "no audio samples in the file" : error);
+    auto samples = std::make_shared<AudioSamples>();
+    samples->channels = samples_->channels;
+    samples->frequency = samples_->frequency;
+    samples->frames = frames;
+    samples->openStream = [path = path_, frames, channels = samples->channels,
+                           frequency = samples->frequency](double startSeconds, bool loop,
+                                                           float pitch) -> std::shared_ptr<AudioStream> {
+        return std::make_shared<ClipStream>(path, frames, channels, frequency, startSeconds, loop, pitch);
+    };
+    std::string name = std::filesystem::path(path_).stem().string();
+    return {std::make_unique<AudioClip>(std::move(name), std::move(samples)), {}};
+}
 
 }  // namespace
 

@@ -16,6 +16,11 @@ struct AudioDecodeResult {
 
 class AudioDecoder {
 public:
+    // Clips longer than this (ambient music, long narrations) are not held whole: each voice
+    // decodes its own as it plays (AudioSamples::openStream), so an hour of sound costs a block
+    // of memory, not gigabytes.
+    static constexpr double kStreamAboveSeconds = 60.0;
+
     // Fails on a missing file, a file without an audio stream, a decode error or no samples at
     // all: a damaged file is refused rather than played in part.
     static AudioDecodeResult Decode(const std::string& path);

@@ -19,6 +19,12 @@ AudioMixer::AudioMixer(int sampleRate) : sampleRate_(sampleRate) {}
 
 VoiceId AudioMixer::Play(VoiceSettings settings) {
     Voice v;
+    // A long clip is not held whole: the voice plays a stream of its own made from it.
+    if (!settings.stream && settings.samples && settings.samples->openStream) {
+        settings.stream = settings.samples->openStream(settings.startSeconds, settings.loop, settings.pitch);
+        settings.samples.reset();
+        if (!settings.stream) return 0;
+    }
     if (settings.stream) {
         v.id = nextId_++;
         v.delayFrames = std::max<int64_t>(0, std::llround(settings.delaySeconds * sampleRate_));

@@ -2,17 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/media/AudioListener.h"
 #include "platform/media/AudioManager.h"
-#include "platform/core/SceneObject.h"
-#include "platform/timeline/AudioCues.h"
 #include "platform/media/SdlAudioOutput.h"
+#include "platform/timeline/AudioCues.h"
 
 namespace arbook {
 
@@ -24,6 +25,12 @@ constexpr int kBlockFrames = 1024;
 // long stall) moves the voices on over the rest without mixing it: rendering it all would take
 // as long as the sound lasts and as much memory as it fills.
 constexpr double kMaxMixedStepSeconds = 10.0;
+
+std::string SecondsText(double s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", s);
+    return buf;
+}
 
 // Rides on the transform a voice follows: in the original engine the sound was a child of that
 // object, so it stops the moment the object is deactivated or destroyed, not a frame later.
@@ -247,7 +254,7 @@ void AudioService::Advance() {
     if (target - rendered_ > mixable) {
         const int64_t skipped = target - rendered_ - mixable;
         if (!warnedLongStep_)
-            Log::Warning("audio: a frame of " + std::to_string(dt) + " s is longer than the " +
+            Log::Warning("audio: a frame of " + SecondsText(dt) + " s is longer than the " +
                          std::to_string(static_cast<int>(kMaxMixedStepSeconds)) +
                          " s the mixer renders at once; the sound before its last " +
                          std::to_string(static_cast<int>(kMaxMixedStepSeconds)) + " s is skipped");
