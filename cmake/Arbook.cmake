@@ -20,17 +20,17 @@ if(NOT ARBOOK_FULL_DEBUG_INFO)
   set(CMAKE_C_FLAGS_DEBUG "-g1")
 endif()
 
-# The fuzz build instruments every library for libFuzzer's coverage and checks memory and
-# undefined behaviour as the sanitizer preset does. Its compiler (clang) warns of other things
-# than the one the project is checked with, so warnings do not stop it.
+# The fuzz build instruments every library for libFuzzer's coverage and checks memory with ASan.
+# Undefined behaviour is left to the sanitizer preset's tests: UBSan doubles this build's compile
+# time, which CI pays on every change. Its compiler (clang) warns of other things than the one
+# the project is checked with, so warnings do not stop it.
 if(ARBOOK_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "ARBOOK_FUZZ needs clang (cmake --preset fuzz)")
   endif()
   set(ARBOOK_WARNINGS -Wall -Wno-missing-field-initializers)
-  add_compile_options(-O1 -gline-tables-only -fno-omit-frame-pointer
-                      -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-O1 -gline-tables-only -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address)
+  add_link_options(-fsanitize=address)
 endif()
 
 if(ARBOOK_SANITIZE)
