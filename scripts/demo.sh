@@ -11,7 +11,9 @@
 #     it, and the fish grows out of the page in the child's colours; the child colors more and
 #     shows it again; recorded to video, with stills of the moment and the captures themselves;
 #  6. the video page: the gaze plays the page's two videos one after the other, with their sound,
-#     and then its rocket launch timeline; recorded to video with the sound in it.
+#     and then its rocket launch timeline; recorded to video with the sound in it;
+#  7. the visit to Neptune through the rocket page's portal, and back, in headset, mono and mixed
+#     mode; the headset run recorded to video.
 # Then prints a short summary of what happened and where the outputs are.
 set -euo pipefail
 arbook=${1:-build/release/apps/arbook/arbook}
@@ -66,6 +68,18 @@ rm -rf out/demo-coloring-frames out/demo-coloring-capture
 ffmpeg -loglevel error -y -i out/demo-video-picture.mp4 -i out/demo-video.wav -map 0:v -map 1:a \
   -c:v copy -c:a aac -b:a 128k -shortest out/demo-video.mp4
 rm out/demo-video-picture.mp4
+# The visit to Neptune: the camera looks at the rocket page, the gaze rests on its portal, and
+# the child steps into the VR scene; the scripted head looks round Neptune and Triton while the
+# tour is narrated, then down at the floating back button, and the child is back on the page.
+# In headset mode (two eye views through the viewer's lens; recorded), in mono mode, and in
+# mixed mode (the headset warning before and after the visit).
+vr=(content/demo --scene AR_Main --tracker opencv --camera synthetic:content/demo/camera/vr_path.json
+    --input content/demo/input/vr-visit.json --dpi 190)
+"$arbook" play "${vr[@]}" --display-mode headset --frames 1560 --size 1280x720 \
+  --log out/demo-vr.jsonl --record out/demo-vr.mp4
+"$arbook" play "${vr[@]}" --display-mode mono --frames 1560 --no-render --log out/demo-vr-mono.jsonl
+"$arbook" play "${vr[@]}" --display-mode mixed --frames 1000 --size 1280x720 --log out/demo-vr-mixed.jsonl \
+  --screenshot-at 500:out/demo-vr-mixed-warning.png
 echo
 python3 - <<'PY'
 import json, collections
@@ -74,7 +88,9 @@ for path, title in (("out/demo.jsonl", "camera run"), ("out/demo-ar.jsonl", "AR 
                     ("out/demo-video.jsonl", "video page run"),
                     ("out/demo-start.jsonl", "start-up and menus run"),
                     ("out/demo-start-refused.jsonl", "camera refused once run"),
-                    ("out/demo-coloring.jsonl", "coloring run")):
+                    ("out/demo-coloring.jsonl", "coloring run"),
+                    ("out/demo-vr.jsonl", "VR visit in headset mode"), ("out/demo-vr-mono.jsonl", "VR visit in mono mode"),
+                    ("out/demo-vr-mixed.jsonl", "VR visit in mixed mode, up to the scene")):
     levels = collections.Counter()
     lines = []
     for line in open(path):
@@ -92,3 +108,5 @@ echo "demo: start-up, the permission gate and the menus are in out/demo-start.mp
 echo "demo: the coloring run is recorded in out/demo-coloring.mp4 (stills out/demo-coloring.png and" \
   "out/demo-coloring-more.png; what the fish wore in out/demo-coloring-capture/)"
 echo "demo: the video page run is recorded in out/demo-video.mp4 with its sound"
+echo "demo: the visit to Neptune in headset mode is recorded in out/demo-vr.mp4 (log out/demo-vr.jsonl);" \
+  "the headset warning of mixed mode: out/demo-vr-mixed-warning.png"

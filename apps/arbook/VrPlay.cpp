@@ -32,8 +32,14 @@ std::string VrPlayOptions::Apply(const nlohmann::json& bookSettings) {
 
 void VrPlayOptions::ReadHead(const nlohmann::json& script, const std::string& file) {
     if (script.is_object() && script.contains("head")) head = HeadPath::Read(script["head"], file, "$.head");
+    if (script.is_object() && script.contains("frames") && script["frames"].is_array())
+        for (auto& f : script["frames"])
+            if (f.is_object() && f.contains("gyro")) rawGyro = true;
 }
 
-void VrPlayOptions::Start(Engine& engine) const { engine.Service<GyroscopeService>().UseHeadPath(head); }
+void VrPlayOptions::Start(Engine& engine) const {
+    auto& gyro = engine.Service<GyroscopeService>();
+    if (!rawGyro) gyro.UseHeadPath(head);
+}
 
 }  // namespace arbook::cli

@@ -18,6 +18,7 @@ namespace arbook::cli {
 struct VrPlayOptions {
     std::string displayMode;  // mono, headset or mixed; empty leaves the mode as it is
     HeadPath head;
+    bool rawGyro = false;  // the script sets the gyroscope's attitudes itself
 
     void AddOptions(CLI::App& app);
     // Sets the display mode and the XR device's settings for the run. Returns an error naming the
@@ -26,7 +27,8 @@ struct VrPlayOptions {
     // The input script's "head": [{"time", "yaw", "pitch", "roll"}, ...], if it has one.
     // Throws ContentError.
     void ReadHead(const nlohmann::json& script, const std::string& file);
-    // The gyroscope of the run's engine follows the head.
+    // The gyroscope of the run's engine follows the head (held still, looking ahead, without a
+    // path), unless the script sets raw attitudes.
     void Start(Engine& engine) const;
 };
 

@@ -19,7 +19,7 @@ void GyroscopeService::Refresh() {
     mouse_.yaw += drag.x * kDegreesPerPixel;
     // Screen pixels count upwards: dragging down looks down.
     mouse_.pitch = std::clamp(mouse_.pitch + drag.y * kDegreesPerPixel, -85.0f, 85.0f);
-    if (path_.empty() && drag == Vec2(0) && mouse_.yaw == 0 && mouse_.pitch == 0) return;
+    if (!reporting_ && drag == Vec2(0) && mouse_.yaw == 0 && mouse_.pitch == 0) return;
     HeadPose p = path_.Sample(Time::timeAsDouble());
     p.yaw += mouse_.yaw;
     p.pitch = std::clamp(p.pitch + mouse_.pitch, -90.0f, 90.0f);

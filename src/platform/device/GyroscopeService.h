@@ -2,7 +2,8 @@
 // The phone's gyroscope on this host. In each frame's device refresh it sets the attitude of
 // Input::gyro() from the head: a scripted head path (headless runs), plus what the mouse dragged
 // in a window (left button held: right and down turn the head right and down), as desktop VR
-// previews look around. Like the phone's sensor, it reports only while Input::gyro() is enabled.
+// previews look around. Like the phone's sensor, it reports only while Input::gyro() is enabled,
+// and only once it has a head to follow (a path, even an empty one, or a drag).
 
 #include "platform/core/Engine.h"
 #include "platform/device/HeadPose.h"
@@ -17,7 +18,11 @@ public:
     explicit GyroscopeService(Engine& engine);
     ~GyroscopeService() override;
 
-    void UseHeadPath(HeadPath path) { path_ = std::move(path); }
+    // Reports the path's poses from now on; an empty path holds the head still, looking ahead.
+    void UseHeadPath(HeadPath path) {
+        path_ = std::move(path);
+        reporting_ = true;
+    }
     // The pose the gyroscope reported last (the path's, turned by the mouse).
     const HeadPose& pose() const { return pose_; }
 
@@ -27,6 +32,7 @@ private:
     Engine& engine_;
     int hook_ = 0;
     HeadPath path_;
+    bool reporting_ = false;
     HeadPose mouse_;
     HeadPose pose_;
 };

@@ -51,3 +51,19 @@ TEST_F(GyroscopeServiceTest, MouseDragTurnsTheHeadOnTopOfThePath) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GyroscopeServiceTest, WithoutAHeadItLeavesAttitudesAloneAndAnEmptyPathLooksAhead) {
+    auto& gyro = engine.Service<GyroscopeService>();
+    Input::gyro().enabled = true;
+    const Quaternion raw = Quat::Euler(10, 20, 30);
+    Input::SetGyroAttitude(raw);  // as an input script's "gyro" entries set it
+    Seconds(0.1);
+    EXPECT_LT(Distance(Input::gyro().attitude, raw), 1e-6f);
+    gyro.UseHeadPath(HeadPath());
+    Seconds(1.0 / 60);
+    EXPECT_LT(Distance(Input::gyro().attitude, HeadPose{}.ToAttitude()), 1e-6f);
+}
+
+}  // namespace
