@@ -135,7 +135,8 @@ function(arbook_test target)
     ARBOOK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ARBOOK_BINARY_DIR="${CMAKE_BINARY_DIR}")
   _arbook_link_program(${target} ${A_LINK} GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  # Parameterised tests are named by their instance names, without a dump of the parameter.
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "ARBOOK_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 

@@ -16,6 +16,7 @@ void ExpectVec(const Vec3& actual, const Vec3& expected, float tol = 1e-4f) {
 }
 
 struct RotationCase {
+    const char* name;
     Vec3 euler;
     Vec3 input;
     Vec3 expected;
@@ -29,13 +30,15 @@ TEST_P(EulerRotation, RotatesLikeTheOriginalEngine) {
     ExpectVec(Quat::Euler(c.euler) * c.input, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Known, EulerRotation,
-                         ::testing::Values(RotationCase{{0, 90, 0}, {0, 0, 1}, {1, 0, 0}},
-                                           RotationCase{{90, 0, 0}, {0, 0, 1}, {0, -1, 0}},
-                                           RotationCase{{0, 0, 90}, {1, 0, 0}, {0, 1, 0}},
-                                           RotationCase{{90, 90, 0}, {1, 0, 0}, {0, 0, -1}},
-                                           RotationCase{{90, 90, 0}, {0, 0, 1}, {0, -1, 0}},
-                                           RotationCase{{0, 90, 90}, {1, 0, 0}, {0, 1, 0}}));
+INSTANTIATE_TEST_SUITE_P(
+    Known, EulerRotation,
+    ::testing::Values(RotationCase{"Yaw90TurnsForwardToRight", {0, 90, 0}, {0, 0, 1}, {1, 0, 0}},
+                      RotationCase{"Pitch90TurnsForwardDown", {90, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+                      RotationCase{"Roll90TurnsRightToUp", {0, 0, 90}, {1, 0, 0}, {0, 1, 0}},
+                      RotationCase{"PitchThenYawTurnsRightToBack", {90, 90, 0}, {1, 0, 0}, {0, 0, -1}},
+                      RotationCase{"PitchThenYawTurnsForwardDown", {90, 90, 0}, {0, 0, 1}, {0, -1, 0}},
+                      RotationCase{"YawAndRollTurnRightToUp", {0, 90, 90}, {1, 0, 0}, {0, 1, 0}}),
+    [](const ::testing::TestParamInfo<RotationCase>& info) { return std::string(info.param.name); });
 
 TEST(Euler, RoundTripsIntoZeroTo360) {
     const Vec3 cases[][2] = {{{30, 45, 60}, {30, 45, 60}},

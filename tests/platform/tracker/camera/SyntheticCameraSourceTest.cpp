@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-
 #include <opencv2/imgcodecs.hpp>
 
 #include "platform/tracker/camera/ImageSequenceSource.h"
@@ -24,7 +23,8 @@ protected:
     std::string Write(const std::string& keys) {
         std::string path = (dir / "path.json").string();
         std::ofstream(path) << R"({"camera": {"width": 160, "height": 120, "verticalFov": 50}, "noise": 0,
-            "pages": [{"name": "P", "image": "page.png", "width": 0.2}], "keys": )" << keys << "}";
+            "pages": [{"name": "P", "image": "page.png", "width": 0.2}], "keys": )"
+                            << keys << "}";
         return path;
     }
     fs::path dir;
@@ -51,7 +51,8 @@ TEST_F(SyntheticPath, InterpolatesBetweenKeysAndShowsNoPageAfterANullKey) {
 }
 
 TEST_F(SyntheticPath, WrittenSequenceReadsBackWithItsIntrinsicsAndTruth) {
-    auto source = SyntheticCameraSource::Load(Write(R"([{"frame": 0, "page": "P"}, {"frame": 1, "page": null}, {"frame": 2, "page": "P"}])"));
+    auto source = SyntheticCameraSource::Load(
+        Write(R"([{"frame": 0, "page": "P"}, {"frame": 1, "page": null}, {"frame": 2, "page": "P"}])"));
     source->WriteSequence((dir / "seq").string());
     ImageSequenceSource images((dir / "seq").string());
     std::string error;
@@ -65,6 +66,7 @@ TEST_F(SyntheticPath, WrittenSequenceReadsBackWithItsIntrinsicsAndTruth) {
 }
 
 struct BadPath {
+    const char* name;
     const char* keys;
     const char* error;  // after "<file>: "
 };
@@ -81,9 +83,13 @@ TEST_P(SyntheticPathErrors, NameTheFileAndTheJsonPath) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SyntheticPathErrors,
-                         ::testing::Values(BadPath{"[]", "keys: expected an array of keys"},
-                                           BadPath{R"([{"frame": 0, "page": "Q"}])", "keys[0].page: no page named Q"},
-                                           BadPath{R"([{"frame": 3}, {"frame": 3}])",
-                                                   "keys[1].frame: expected a frame number after the previous key's"},
-                                           BadPath{R"([{"frame": 0, "position": [1]}])", "keys[0].position: expected an array of 3 numbers"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SyntheticPathErrors,
+    ::testing::Values(BadPath{"NoKeys", "[]", "keys: expected an array of keys"},
+                      BadPath{"UnknownPage", R"([{"frame": 0, "page": "Q"}])",
+                              "keys[0].page: no page named Q"},
+                      BadPath{"FramesNotIncreasing", R"([{"frame": 3}, {"frame": 3}])",
+                              "keys[1].frame: expected a frame number after the previous key's"},
+                      BadPath{"PositionOfOneNumber", R"([{"frame": 0, "position": [1]}])",
+                              "keys[0].position: expected an array of 3 numbers"}),
+    [](const ::testing::TestParamInfo<BadPath>& info) { return std::string(info.param.name); });

@@ -24,7 +24,8 @@ TEST(ReplayScript, RangesCoverTheirFramesInclusively) {
     auto script = ReplayScript::Parse(R"({"frames": [
         {"frames": "10-12", "tracked": [{"name": "Page2", "position": [1, 2, 3]}]},
         {"frames": [0, 4], "noState": true},
-        {"frame": 5, "tracked": []}]})", "s.json");
+        {"frame": 5, "tracked": []}]})",
+                                      "s.json");
     ASSERT_EQ(script.entries().size(), 3u);
     EXPECT_TRUE(script.Find(0)->noState);
     EXPECT_TRUE(script.Find(4)->noState);
@@ -39,30 +40,36 @@ TEST(ReplayScript, RangesCoverTheirFramesInclusively) {
 }
 
 struct BadScript {
+    const char* name;
     const char* text;
     const char* error;
 };
 
 class ReplayScriptErrors : public ::testing::TestWithParam<BadScript> {};
 
-TEST_P(ReplayScriptErrors, NameTheFileAndTheJsonPath) { EXPECT_EQ(ErrorOf(GetParam().text), GetParam().error); }
+TEST_P(ReplayScriptErrors, NameTheFileAndTheJsonPath) {
+    EXPECT_EQ(ErrorOf(GetParam().text), GetParam().error);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReplayScriptErrors,
     ::testing::Values(
-        BadScript{R"([])", "scene.replay.json: $: expected an object with \"frames\""},
-        BadScript{R"({"frames": [{"frame": 1, "tracked": [], "noState": true}]})",
+        BadScript{"NotAnObject", R"([])", "scene.replay.json: $: expected an object with \"frames\""},
+        BadScript{"BothNoStateAndTracked", R"({"frames": [{"frame": 1, "tracked": [], "noState": true}]})",
                   "scene.replay.json: frames[0]: needs exactly one of \"noState\" or \"tracked\""},
-        BadScript{R"({"frames": [{"frames": "3-1", "tracked": []}]})",
+        BadScript{"RangeBackwards", R"({"frames": [{"frames": "3-1", "tracked": []}]})",
                   "scene.replay.json: frames[0].frames: last frame comes before the first"},
-        BadScript{R"({"frames": [{"frames": "a-b", "tracked": []}]})",
+        BadScript{"RangeNotNumbers", R"({"frames": [{"frames": "a-b", "tracked": []}]})",
                   "scene.replay.json: frames[0].frames: expected \"first-last\", got \"a-b\""},
-        BadScript{R"({"frames": [{"frame": 0, "tracked": [{"name": "P", "position": [1, 2]}]}]})",
+        BadScript{"PositionOfTwoNumbers",
+                  R"({"frames": [{"frame": 0, "tracked": [{"name": "P", "position": [1, 2]}]}]})",
                   "scene.replay.json: frames[0].tracked[0].position: expected an array of 3 numbers"},
-        BadScript{R"({"frames": [{"frame": 0, "tracked": [{"nam": "P"}]}]})",
+        BadScript{"UnknownField", R"({"frames": [{"frame": 0, "tracked": [{"nam": "P"}]}]})",
                   "scene.replay.json: frames[0].tracked[0].nam: unknown field"},
-        BadScript{R"({"frames": [{"frames": "0-9", "tracked": []}, {"frame": 9, "noState": true}]})",
-                  "scene.replay.json: frames[1]: overlaps the frames of frames[0]"}));
+        BadScript{"OverlappingFrames",
+                  R"({"frames": [{"frames": "0-9", "tracked": []}, {"frame": 9, "noState": true}]})",
+                  "scene.replay.json: frames[1]: overlaps the frames of frames[0]"}),
+    [](const ::testing::TestParamInfo<BadScript>& info) { return std::string(info.param.name); });
 
 TEST(ReplayScript, InvalidJsonNamesTheFile) {
     std::string error = ErrorOf("{");
