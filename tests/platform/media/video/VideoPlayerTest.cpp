@@ -377,16 +377,17 @@ TEST(VideoPlayer, OnTheWallClockItFollowsRealTimeAndDropsWhatCameTooLate) {
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_NEAR(p->time() - before, elapsed, 0.05) << "the clock is the wall's, not the engine step's";
     EXPECT_LE(Shown(p), ExpectedFrame(p->time()));
-    // Without waiting for the decoder the picture catches up with the clock in a few frames,
-    // leaving out the pictures whose time has passed.
+    // Without waiting for the decoder the picture catches up with the clock within a few
+    // frames of a few milliseconds each, leaving out the pictures whose time has passed.
     std::set<int> seen;
     const int frames = b.StepUntil(
         [&] {
             seen.insert(Shown(p));
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
             return std::abs(Shown(p) - ExpectedFrame(p->time())) <= 1;
         },
-        200);
-    EXPECT_LT(frames, 200);
+        250);
+    EXPECT_LT(frames, 250);
     EXPECT_LT(static_cast<int>(seen.size()), ExpectedFrame(p->time()));
 }
 
