@@ -17,11 +17,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <string>
-#include <vector>
-
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -55,7 +54,8 @@ cv::Mat Silhouette(const Fish& f, int scale = 1) {
         return p;
     };
     cv::ellipse(m, f.body * scale, f.bodyAxes * scale, 0, 0, 360, 255, cv::FILLED, cv::LINE_8);
-    cv::fillPoly(m, std::vector<std::vector<cv::Point>>{s(f.tail), s(f.topFin), s(f.bottomFin)}, 255, cv::LINE_8);
+    cv::fillPoly(m, std::vector<std::vector<cv::Point>>{s(f.tail), s(f.topFin), s(f.bottomFin)}, 255,
+                 cv::LINE_8);
     return m;
 }
 
@@ -77,8 +77,10 @@ cv::Mat LineArt(const Fish& f) {
     cv::ellipse(a, {f.body.x - 75, f.body.y}, {30, 62}, 0, -50, 50, kInk, t, cv::LINE_AA);
     cv::circle(a, f.eye, 17, kInk, t, cv::LINE_AA);
     cv::circle(a, f.eye + cv::Point(4, 0), 7, kInk, cv::FILLED, cv::LINE_AA);
-    cv::ellipse(a, {f.body.x - f.bodyAxes.width + 22, f.body.y + 26}, {16, 10}, 0, 20, 160, kInk, t, cv::LINE_AA);
-    for (size_t i = 0; i < f.bubbles.size(); ++i) cv::circle(a, f.bubbles[i], f.bubbleR[i], kInk, t, cv::LINE_AA);
+    cv::ellipse(a, {f.body.x - f.bodyAxes.width + 22, f.body.y + 26}, {16, 10}, 0, 20, 160, kInk, t,
+                cv::LINE_AA);
+    for (size_t i = 0; i < f.bubbles.size(); ++i)
+        cv::circle(a, f.bubbles[i], f.bubbleR[i], kInk, t, cv::LINE_AA);
     return a;
 }
 
@@ -90,41 +92,48 @@ cv::Mat Page(const Fish& f) {
     // Shapes of every size, form and colour, so no two corners of the print look alike.
     for (int i = 0; i < 520; ++i) {
         cv::Point c(rng.uniform(0, kPageW), rng.uniform(0, kPageH));
-        if (c.x > kArea.x - 10 && c.x < kArea.br().x + 10 && c.y > kArea.y - 10 && c.y < kArea.br().y + 10) continue;
+        if (c.x > kArea.x - 10 && c.x < kArea.br().x + 10 && c.y > kArea.y - 10 && c.y < kArea.br().y + 10)
+            continue;
         cv::Scalar col(rng.uniform(20, 235), rng.uniform(20, 235), rng.uniform(20, 235));
         const int r = rng.uniform(5, 26);
         switch (rng.uniform(0, 5)) {
-        case 0:
-            cv::ellipse(p, c, {r, rng.uniform(3, r + 1)}, rng.uniform(0, 180), 0, 360, col, cv::FILLED, cv::LINE_AA);
-            break;
-        case 1: {  // a pebble or shell: an irregular polygon
-            std::vector<cv::Point> poly;
-            for (int k = 0; k < 5; ++k) poly.push_back(c + cv::Point(rng.uniform(-r * 2, r * 2), rng.uniform(-r * 2, r * 2)));
-            cv::fillPoly(p, std::vector<std::vector<cv::Point>>{poly}, col, cv::LINE_AA);
-            break;
-        }
-        case 2: {  // a starfish of its own size and spikiness
-            std::vector<cv::Point> star;
-            const double a0 = rng.uniform(0.0, 6.28), inner = rng.uniform(0.3, 0.6);
-            const int arms = rng.uniform(4, 7);
-            for (int k = 0; k < arms * 2; ++k) {
-                const double a = a0 + k * CV_PI / arms, rr = k % 2 ? r * inner : r * 1.3;
-                star.emplace_back(c.x + int(rr * std::cos(a)), c.y + int(rr * std::sin(a)));
+            case 0:
+                cv::ellipse(p, c, {r, rng.uniform(3, r + 1)}, rng.uniform(0, 180), 0, 360, col, cv::FILLED,
+                            cv::LINE_AA);
+                break;
+            case 1: {  // a pebble or shell: an irregular polygon
+                std::vector<cv::Point> poly;
+                for (int k = 0; k < 5; ++k)
+                    poly.push_back(c + cv::Point(rng.uniform(-r * 2, r * 2), rng.uniform(-r * 2, r * 2)));
+                cv::fillPoly(p, std::vector<std::vector<cv::Point>>{poly}, col, cv::LINE_AA);
+                break;
             }
-            cv::fillPoly(p, std::vector<std::vector<cv::Point>>{star}, col, cv::LINE_AA);
-            break;
-        }
-        case 3:  // a blade of weed
-            cv::line(p, c, c + cv::Point(rng.uniform(-30, 30), -rng.uniform(15, 60)), col, rng.uniform(2, 7), cv::LINE_AA);
-            break;
-        default:
-            cv::rectangle(p, c, c + cv::Point(rng.uniform(-30, 30), rng.uniform(-30, 30)), col, cv::FILLED);
+            case 2: {  // a starfish of its own size and spikiness
+                std::vector<cv::Point> star;
+                const double a0 = rng.uniform(0.0, 6.28), inner = rng.uniform(0.3, 0.6);
+                const int arms = rng.uniform(4, 7);
+                for (int k = 0; k < arms * 2; ++k) {
+                    const double a = a0 + k * CV_PI / arms, rr = k % 2 ? r * inner : r * 1.3;
+                    star.emplace_back(c.x + int(rr * std::cos(a)), c.y + int(rr * std::sin(a)));
+                }
+                cv::fillPoly(p, std::vector<std::vector<cv::Point>>{star}, col, cv::LINE_AA);
+                break;
+            }
+            case 3:  // a blade of weed
+                cv::line(p, c, c + cv::Point(rng.uniform(-30, 30), -rng.uniform(15, 60)), col,
+                         rng.uniform(2, 7), cv::LINE_AA);
+                break;
+            default:
+                cv::rectangle(p, c, c + cv::Point(rng.uniform(-30, 30), rng.uniform(-30, 30)), col,
+                              cv::FILLED);
         }
     }
     // Title band.
     cv::rectangle(p, {0, 0}, {kPageW - 1, 62}, cv::Scalar(120, 60, 20), cv::FILLED);
-    cv::putText(p, "Colour the fish!", {22, 44}, cv::FONT_HERSHEY_DUPLEX, 1.2, cv::Scalar(255, 255, 255), 2, cv::LINE_AA);
-    cv::putText(p, "Page 5", {390, 40}, cv::FONT_HERSHEY_SIMPLEX, 0.6, cv::Scalar(200, 230, 255), 1, cv::LINE_AA);
+    cv::putText(p, "Colour the fish!", {22, 44}, cv::FONT_HERSHEY_DUPLEX, 1.2, cv::Scalar(255, 255, 255), 2,
+                cv::LINE_AA);
+    cv::putText(p, "Page 5", {390, 40}, cv::FONT_HERSHEY_SIMPLEX, 0.6, cv::Scalar(200, 230, 255), 1,
+                cv::LINE_AA);
     // Name line at the bottom.
     cv::rectangle(p, {30, 600}, {300, 640}, kPaper, cv::FILLED);
     cv::putText(p, "My name:", {40, 628}, cv::FONT_HERSHEY_SIMPLEX, 0.7, kInk, 2, cv::LINE_AA);
@@ -140,7 +149,8 @@ cv::Mat Page(const Fish& f) {
 // strokes of `colour` at a slant, denser in the middle of each stroke, with paper between them.
 void Crayon(cv::Mat& layer, const cv::Mat& mask, cv::Scalar colour, cv::RNG& rng, int spill) {
     cv::Mat m = mask.clone();
-    if (spill > 0) cv::dilate(m, m, cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * spill + 1, 2 * spill + 1}));
+    if (spill > 0)
+        cv::dilate(m, m, cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * spill + 1, 2 * spill + 1}));
     cv::Mat strokes(layer.size(), CV_8U, cv::Scalar(0));
     const double angle = rng.uniform(0.45, 0.75);
     const cv::Point2d d(std::cos(angle), -std::sin(angle));
@@ -165,12 +175,13 @@ void Crayon(cv::Mat& layer, const cv::Mat& mask, cv::Scalar colour, cv::RNG& rng
 cv::Mat RegionAt(const cv::Mat& art, cv::Point seed) {
     cv::Mat gray, mask(art.rows + 2, art.cols + 2, CV_8U, cv::Scalar(0));
     cv::cvtColor(art, gray, cv::COLOR_BGR2GRAY);
-    cv::floodFill(gray, mask, seed, 0, nullptr, 60, 60, 4 | cv::FLOODFILL_FIXED_RANGE | cv::FLOODFILL_MASK_ONLY | (255 << 8));
+    cv::floodFill(gray, mask, seed, 0, nullptr, 60, 60,
+                  4 | cv::FLOODFILL_FIXED_RANGE | cv::FLOODFILL_MASK_ONLY | (255 << 8));
     return mask(cv::Rect(1, 1, art.cols, art.rows)).clone();
 }
 
 struct Fill {
-    cv::Point seed;  // drawing-area pixels
+    cv::Point seed;     // drawing-area pixels
     cv::Scalar colour;  // BGR
 };
 
@@ -231,8 +242,8 @@ void Append(std::string& bin, const std::vector<T>& v) {
 // back its mirror image.
 bool WriteModel(const Fish& f, const std::string& path) {
     constexpr float kMetresPerPixel = 0.2f / kPageW;  // as large as the drawing
-    constexpr float kThickness = 0.45f;                           // half-depth per pixel of inset
-    constexpr float kRound = 36.0f;                               // inset (px) where the body is full
+    constexpr float kThickness = 0.45f;               // half-depth per pixel of inset
+    constexpr float kRound = 36.0f;                   // inset (px) where the body is full
     const cv::Mat sil = Silhouette(f);
     cv::Mat dist;
     cv::distanceTransform(sil, dist, cv::DIST_L2, 5);
@@ -251,7 +262,8 @@ bool WriteModel(const Fish& f, const std::string& path) {
     const size_t boundary = outline.size();
 
     auto inset = [&](cv::Point2f p) {
-        const int x = std::clamp(int(p.x + 0.5f), 0, kArea.width - 1), y = std::clamp(int(p.y + 0.5f), 0, kArea.height - 1);
+        const int x = std::clamp(int(p.x + 0.5f), 0, kArea.width - 1),
+                  y = std::clamp(int(p.y + 0.5f), 0, kArea.height - 1);
         return dist.at<float>(y, x);
     };
     auto depth = [&](size_t i) {
@@ -298,7 +310,8 @@ bool WriteModel(const Fish& f, const std::string& path) {
         // that turns clockwise in the image turns counter-clockwise. Front faces of the engine
         // turn clockwise seen from their front (-z), so a front triangle must turn
         // counter-clockwise in the image.
-        const float cross = (pts[b].x - pts[a].x) * (pts[c].y - pts[a].y) - (pts[b].y - pts[a].y) * (pts[c].x - pts[a].x);
+        const float cross =
+            (pts[b].x - pts[a].x) * (pts[c].y - pts[a].y) - (pts[b].y - pts[a].y) * (pts[c].x - pts[a].x);
         if (cross > 0) std::swap(b, c);  // now counter-clockwise in the image
         tris.insert(tris.end(), {uint32_t(index[a]), uint32_t(index[b]), uint32_t(index[c])});
         const size_t n = pts.size();
@@ -356,8 +369,8 @@ bool WriteModel(const Fish& f, const std::string& path) {
                {"bufferView": 2, "componentType": 5126, "count": %zu, "type": "VEC2"},
                {"bufferView": 3, "componentType": 5125, "count": %zu, "type": "SCALAR"}]}
 )",
-                  bin.size(), n * 12, n * 12, n * 12, n * 24, n * 8, n * 32, tris.size() * 4, n, lo[0], lo[1], lo[2],
-                  hi[0], hi[1], hi[2], n, n, tris.size());
+                  bin.size(), n * 12, n * 12, n * 12, n * 24, n * 8, n * 32, tris.size() * 4, n, lo[0], lo[1],
+                  lo[2], hi[0], hi[1], hi[2], n, n, tris.size());
     std::string text(json);
     text.replace(text.find("%s"), 2, Base64(bin));
     std::ofstream out(path, std::ios::binary);
@@ -387,7 +400,9 @@ cv::Mat Reticle(bool disc) {
 
 bool Write(const std::string& file, const cv::Mat& img) {
     const bool jpeg = file.size() > 4 && file.compare(file.size() - 4, 4, ".jpg") == 0;
-    if (!cv::imwrite(file, img, jpeg ? std::vector<int>{cv::IMWRITE_JPEG_QUALITY, 92} : std::vector<int>{cv::IMWRITE_PNG_COMPRESSION, 9})) {
+    if (!cv::imwrite(file, img,
+                     jpeg ? std::vector<int>{cv::IMWRITE_JPEG_QUALITY, 92}
+                          : std::vector<int>{cv::IMWRITE_PNG_COMPRESSION, 9})) {
         std::fprintf(stderr, "cannot write %s\n", file.c_str());
         return false;
     }
@@ -412,11 +427,12 @@ int main(int argc, char** argv) {
     const cv::Point head(85, 232), front(155, 205), band(215, 205), back(275, 205);
     const cv::Point tail(352, 150), topFin(190, 95), bottomFin(190, 310), water(20, 380), bubble(58, 62);
     // A first go: the fish only, quickly, with a stroke or two over the lines.
-    const std::vector<Fill> first{{head, orange}, {front, orange}, {band, blue}, {back, orange},
+    const std::vector<Fill> first{{head, orange}, {front, orange}, {band, blue},      {back, orange},
                                   {tail, red},    {topFin, green}, {bottomFin, green}};
     // Colored some more: other stripes and fins, the water and a bubble as well.
-    const std::vector<Fill> second{{head, yellow}, {front, orange}, {band, purple}, {back, blue},  {tail, red},
-                                   {topFin, red},  {bottomFin, red}, {water, sky},  {bubble, pink}};
+    const std::vector<Fill> second{{head, yellow},   {front, orange}, {band, purple},
+                                   {back, blue},     {tail, red},     {topFin, red},
+                                   {bottomFin, red}, {water, sky},    {bubble, pink}};
     bool ok = Write(root + "/assets/pages/coloring1.png", page);
     ok &= Write(root + "/assets/coloring/coloring1-colored.jpg",
                 Colored(page, fish, first, 7, {{{300, 180}, {330, 240}}, {{120, 100}, {150, 150}}}, red));

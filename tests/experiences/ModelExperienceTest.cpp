@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "experiences/FakeRecordProgress.h"
 #include "experiences/InteractiveModel.h"
 #include "experiences/ModelExperience.h"
-#include "experiences/FakeRecordProgress.h"
 #include "experiences/PageScene.h"
 #include "platform/content/TypeRegistry.h"
 

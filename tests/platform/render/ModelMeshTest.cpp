@@ -31,8 +31,9 @@ const char* kTriangle = R"({
 class ModelMesh : public arbook::testing::RenderFixture {
 protected:
     bool Load(const std::string& mesh) {
-        files.WriteBook(json::array(
-            {{{"name", "Shape"}, {"components", {{{"type", "MeshFilter"}, {"fields", {{"sharedMesh", mesh}}}}}}}}));
+        files.WriteBook(
+            json::array({{{"name", "Shape"},
+                          {"components", {{{"type", "MeshFilter"}, {"fields", {{"sharedMesh", mesh}}}}}}}}));
         SceneManager::OpenBook(Book::Open(files.root()));
         return SceneManager::LoadScene("Main");
     }
