@@ -29,7 +29,10 @@ inline const std::string& ScratchFolder() {
 
 inline std::string WriteScratch(const std::string& name, const uint8_t* data, size_t size) {
     const std::string path = ScratchFolder() + "/" + name;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    // A name an input makes up may clash with a file an earlier name made: that file is skipped.
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    if (ec) return path;
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return path;
