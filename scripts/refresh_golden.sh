@@ -7,5 +7,5 @@ cd "$(dirname "$0")/.."
 build=${ARBOOK_BUILD:-build/debug}
 [ -f "$build/build.ninja" ] || cmake --preset debug -B "$build" >/dev/null
 cmake --build "$build" --target tests_platform_render_gles
-ARBOOK_REFRESH_GOLDEN=1 "$build/tests/platform/render/gles/tests_platform_render_gles" --gtest_filter='GoldenFrame.*'
+ARBOOK_REFRESH_GOLDEN=1 "$build/tests/platform/render/gles/tests_platform_render_gles" --gtest_filter='GoldenFrame.*:GoldenLook.*'
 echo "golden images written to tests/platform/render/gles/golden/"

@@ -54,7 +54,8 @@ struct ViewLight {
     LightType type = LightType::Directional;
     Vec3 position{0};
     Vec3 direction{0, 0, 1};  // the way it shines
-    Color color{1};           // times its intensity
+    Color color{1};           // as authored (displayed values)
+    float intensity = 1;
     float range = 10;
     float cosOuter = -1;  // spot cone
     float cosInner = -1;

@@ -158,13 +158,14 @@ void RenderSystem::CollectLights(ViewDraw& view) const {
         v.type = l->type;
         v.position = l->transform()->position();
         v.direction = l->transform()->forward();
-        v.color = Color(Vec3(l->color) * l->intensity, 1);
+        v.color = Color(Vec3(l->color), 1);
+        v.intensity = l->intensity;
         v.range = std::max(l->range, 1e-4f);
         const float outer = Mathf::Clamp(l->spotAngle, 1e-3f, 179.0f) * 0.5f * Mathf::Deg2Rad;
         const float inner = Mathf::Clamp(l->innerSpotAngle * 0.5f * Mathf::Deg2Rad, 0.0f, outer * 0.999f);
         v.cosOuter = std::cos(outer);
         v.cosInner = std::cos(inner);
-        const float strength = glm::dot(Vec3(v.color), Vec3(0.3f, 0.59f, 0.11f));
+        const float strength = glm::dot(Vec3(v.color), Vec3(0.3f, 0.59f, 0.11f)) * v.intensity;
         // Suns light everything; a nearby lamp matters more than a far one.
         const float importance =
             l->type == LightType::Directional

@@ -92,7 +92,7 @@ TEST_F(RenderSystemTest, ViewsCarryTheStrongestLightsSunsFirstAndADefaultSunWith
     EXPECT_EQ(lights[0].type, LightType::Directional);
     // Then the nearby lamps, strongest first; the far one and the weakest lamps are left out.
     for (size_t i = 1; i < lights.size(); ++i)
-        EXPECT_NEAR(lights[i].color.x, 1.8f - 0.1f * float(i - 1), 1e-5f) << i;
+        EXPECT_NEAR(lights[i].intensity, 1.8f - 0.1f * float(i - 1), 1e-5f) << i;
 }
 
 }  // namespace

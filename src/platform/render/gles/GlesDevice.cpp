@@ -591,7 +591,8 @@ void GlesDevice::PrepareView(const ViewDraw& view) {
         const bool sun = l.type == LightType::Directional;
         lightPositions_[i] = Vec4(l.position, sun ? 0.0f : 1.0f);
         lightDirections_[i] = Vec4(glm::normalize(l.direction), 0);
-        lightColors_[i] = Vec4(Linear(l.color), 1);
+        // The colour is as displayed; the intensity scales the light itself.
+        lightColors_[i] = Vec4(Linear(l.color) * l.intensity, 1);
         const bool spot = l.type == LightType::Spot;
         lightParams_[i] =
             Vec4(1.0f / (l.range * l.range), spot ? l.cosOuter : -2.0f,
@@ -803,7 +804,8 @@ void GlesDevice::BindUniforms(GlesProgram& program, const GlesShaderSource& src,
                     break;
                 }
                 case S::MainLightColor: {
-                    const Vec3 c = lightCount_ ? Vec3(view.lights[0].color) : Vec3(0);
+                    const Vec3 c =
+                        lightCount_ ? Vec3(view.lights[0].color) * view.lights[0].intensity : Vec3(0);
                     glUniform3fv(u.location, 1, glm::value_ptr(c));
                     break;
                 }
