@@ -9,15 +9,40 @@ namespace arbook {
 
 namespace {
 // Content names a built-in mesh by its primitive name, or gives a mesh asset.
-std::string PrimitiveName(const MeshFilter& f) {
+struct PrimitiveName {
+    std::string name;
+};
+PrimitiveName GetPrimitive(const MeshFilter& f) {
     for (PrimitiveType type : kPrimitiveTypes)
-        if (f.sharedMesh.get() == Primitives::SharedMesh(type)) return Primitives::SharedMesh(type)->name();
+        if (f.sharedMesh.get() == Primitives::SharedMesh(type)) return {Primitives::SharedMesh(type)->name()};
     return {};
 }
-void SetPrimitive(MeshFilter& f, const std::string& name) {
+void SetPrimitive(MeshFilter& f, PrimitiveName p) {
     for (PrimitiveType type : kPrimitiveTypes)
-        if (Primitives::SharedMesh(type)->name() == name) f.sharedMesh = Primitives::SharedMesh(type);
+        if (Primitives::SharedMesh(type)->name() == p.name) f.sharedMesh = Primitives::SharedMesh(type);
 }
+}  // namespace
+
+template <>
+struct FieldCodec<PrimitiveName> {
+    // A name that is no primitive would leave the object without a mesh, drawing nothing.
+    static void Read(const Json& j, PrimitiveName& out, ReadContext& ctx) {
+        if (!j.is_string()) ctx.Fail(std::string("expected a primitive name, got ") + JsonKindName(j));
+        std::string known;
+        for (PrimitiveType type : kPrimitiveTypes) {
+            const std::string& name = Primitives::SharedMesh(type)->name();
+            if (name == j.get_ref<const std::string&>()) {
+                out.name = name;
+                return;
+            }
+            known += (known.empty() ? "" : ", ") + name;
+        }
+        ctx.Fail("unknown primitive '" + j.get<std::string>() + "' (" + known + ")");
+    }
+    static Json Write(const PrimitiveName& v, WriteContext&) { return v.name; }
+};
+
+namespace {
 // A mesh collider added without a mesh takes the filter's.
 const bool meshColliderDefault = [] {
     MeshCollider::meshOfObject = [](const SceneObject& o) -> TriangleMesh* {
@@ -30,7 +55,7 @@ const bool meshColliderDefault = [] {
 
 ARBOOK_REGISTER_COMPONENT(MeshFilter, [](auto& t) {
     t.Field("sharedMesh", &MeshFilter::sharedMesh);
-    t.Property("primitive", &PrimitiveName, &SetPrimitive);
+    t.Property("primitive", &GetPrimitive, &SetPrimitive);
 });
 
 Mesh* MeshFilter::mesh() {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "support/BookFiles.h"
 #include "RenderFixture.h"
 #include "platform/content/Book.h"
 #include "platform/content/SceneManager.h"
@@ -11,6 +10,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/TextMesh.h"
+#include "support/BookFiles.h"
 
 using namespace arbook;
 using nlohmann::json;
@@ -107,6 +107,15 @@ TEST_F(RenderContent, MaterialWithAnUnknownShaderFailsTheScene) {
            {{{"type", "MeshRenderer"}, {"fields", {{"sharedMaterials", {"assets/bad.mat.json"}}}}}}}}})));
     EXPECT_TRUE(log.ContainsSubstring("no shader is called 'Nope/Missing'"));
     EXPECT_TRUE(log.ContainsSubstring("assets/bad.mat.json"));
+}
+
+TEST_F(RenderContent, MeshFilterNamingNoPrimitiveFailsTheScene) {
+    LogCapture log;
+    EXPECT_FALSE(Load(json::array(
+        {{{"name", "Rocket"},
+          {"components", {{{"type", "MeshFilter"}, {"fields", {{"primitive", "Cylinder"}}}}}}}})));
+    EXPECT_TRUE(log.ContainsSubstring("unknown primitive 'Cylinder' (Sphere, Cube, Plane, Quad"));
+    EXPECT_TRUE(log.ContainsSubstring(".primitive"));
 }
 
 }  // namespace
