@@ -28,6 +28,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
+#include "platform/core/PinchDrag.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Screen.h"
@@ -73,6 +74,7 @@ struct PlaySession {
     std::string audioOut;
     bool noRender = false;
     bool window = false;
+    PinchDrag pinch;  // Ctrl + drag in the window: two fingers
     std::string record;
     std::vector<std::string> screenshots;
     std::string cloud;
@@ -124,7 +126,7 @@ void AddPlayOptions(CLI::App& app, PlaySession& s) {
     app.add_option("--intrinsics", s.intrinsics, "OpenCV calibration file (YAML) for the camera");
     app.add_option("--audio-out", s.audioOut, "Write the audio mix to this WAV file");
     auto* noRender = app.add_flag("--no-render", s.noRender, "Draw nothing (the null render device)");
-    app.add_flag("--window", s.window, "Draw into a window (needs a display)")->excludes(noRender);
+    app.add_flag("--window", s.window, "Draw into a window (needs a display): drag to look around, Ctrl + drag to pinch")->excludes(noRender);
     app.add_option("--record", s.record, "Record every frame: FILE.mp4, or DIR/ for numbered PNG frames")->excludes(noRender);
     app.add_option("--screenshot-at", s.screenshots, "Write one frame: FRAME:FILE.png (repeatable)")->excludes(noRender);
     app.add_option("--cloud", s.cloud, "Cloud backend: local (the default store), local:PATH or rest");
@@ -170,6 +172,7 @@ void ApplyInput(PlaySession& s, long frame) {
         TapTouches().erase(t);
     }
     if (it == s.input.end()) {
+        if (s.window) s.pinch.Apply(taps);
         Input::SetTouches(std::move(taps));
         return;
     }
@@ -181,6 +184,7 @@ void ApplyInput(PlaySession& s, long frame) {
     }
     std::vector<Touch> touches = in.touches;
     touches.insert(touches.end(), taps.begin(), taps.end());
+    if (s.window) s.pinch.Apply(touches);
     Input::SetTouches(std::move(touches));
     if (!in.permissions.empty())
         if (std::string error = Permissions::ApplyScript(in.permissions); !error.empty())

@@ -40,11 +40,19 @@ public:
     // frames; the gyroscope of a desktop run turns the head by it.
     static void AddMouseDrag(Vec2 pixels) { mouseDrag_ += pixels; }
     static Vec2 TakeMouseDrag() { return std::exchange(mouseDrag_, Vec2(0)); }
+    // The same drag with Ctrl held is a two-finger pinch (PinchDrag makes the fingers): the
+    // pixels it spreads by (right or up), and whether the button and the key are still down.
+    static void AddPinchDrag(float pixels) { pinchDrag_ += pixels; }
+    static float TakePinchDrag() { return std::exchange(pinchDrag_, 0.0f); }
+    static bool pinchHeld() { return pinchHeld_; }
+    static void set_pinchHeld(bool held) { pinchHeld_ = held; }
     static void Reset() {
         touches_.clear();
         gyro_ = Gyroscope{};
         gyroSupported_ = true;
         mouseDrag_ = Vec2(0);
+        pinchDrag_ = 0;
+        pinchHeld_ = false;
     }
 
 private:
@@ -52,6 +60,8 @@ private:
     static inline Gyroscope gyro_;
     static inline bool gyroSupported_ = true;
     static inline Vec2 mouseDrag_{0};
+    static inline float pinchDrag_ = 0;
+    static inline bool pinchHeld_ = false;
 };
 
 }  // namespace arbook

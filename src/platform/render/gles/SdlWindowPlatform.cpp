@@ -90,10 +90,15 @@ bool SdlWindowPlatform::PollEvents() {
     bool open = true;
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) open = false;
-        // Dragging looks around, as the head would turn the phone (window pixels count downwards).
-        if (e.type == SDL_MOUSEMOTION && (e.motion.state & SDL_BUTTON_LMASK))
-            Input::AddMouseDrag(Vec2(float(e.motion.xrel), float(-e.motion.yrel)));
+        // Dragging looks around, as the head would turn the phone (window pixels count downwards);
+        // with Ctrl held it pinches, spreading to the right or up.
+        const bool ctrl = (SDL_GetModState() & KMOD_CTRL) != 0;
+        if (e.type == SDL_MOUSEMOTION && (e.motion.state & SDL_BUTTON_LMASK)) {
+            if (ctrl) Input::AddPinchDrag(float(e.motion.xrel - e.motion.yrel));
+            else Input::AddMouseDrag(Vec2(float(e.motion.xrel), float(-e.motion.yrel)));
+        }
     }
+    Input::set_pinchHeld((SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) && (SDL_GetModState() & KMOD_CTRL));
     return open;
 }
 
