@@ -13,7 +13,11 @@
 #  6. the video page: the gaze plays the page's two videos one after the other, with their sound,
 #     and then its rocket launch timeline; recorded to video with the sound in it;
 #  7. the visit to Neptune through the rocket page's portal, and back, in headset, mono and mixed
-#     mode; the headset run recorded to video.
+#     mode; the headset run recorded to video;
+#  8. the AR overlays: a found page shows its particle effect and back button, its intro asks
+#     for the AR/VR choice buttons, the gaze on VR plays the portal's transition (it grows and
+#     fills the view, then the screen fades and the scene opens again), and the gaze on the back
+#     button returns to the menu; recorded to video, with stills.
 # Then prints a short summary of what happened and where the outputs are.
 set -euo pipefail
 arbook=${1:-build/release/apps/arbook/arbook}
@@ -80,6 +84,12 @@ vr=(content/demo --scene AR_Main --tracker opencv --camera synthetic:content/dem
 "$arbook" play "${vr[@]}" --display-mode mono --frames 1560 --no-render --log out/demo-vr-mono.jsonl
 "$arbook" play "${vr[@]}" --display-mode mixed --frames 1000 --size 1280x720 --log out/demo-vr-mixed.jsonl \
   --screenshot-at 500:out/demo-vr-mixed-warning.png
+# The AR overlays: page effect and back button, the choice buttons, the transition, back to the menu.
+rm -rf out/demo-overlays
+"$arbook" play content/demo --scene AR_Main --data out/demo-overlays/persist \
+  --tracker opencv --camera synthetic:content/demo/camera/overlays_path.json \
+  --frames 720 --size 1280x720 --log out/demo-overlays.jsonl --record out/demo-overlays.mp4 \
+  --screenshot-at 110:out/demo-overlays-buttons.png --screenshot-at 250:out/demo-overlays-transition.png
 echo
 python3 - <<'PY'
 import json, collections
@@ -90,7 +100,9 @@ for path, title in (("out/demo.jsonl", "camera run"), ("out/demo-ar.jsonl", "AR 
                     ("out/demo-start-refused.jsonl", "camera refused once run"),
                     ("out/demo-coloring.jsonl", "coloring run"),
                     ("out/demo-vr.jsonl", "VR visit in headset mode"), ("out/demo-vr-mono.jsonl", "VR visit in mono mode"),
-                    ("out/demo-vr-mixed.jsonl", "VR visit in mixed mode, up to the scene")):
+                    ("out/demo-vr-mixed.jsonl", "VR visit in mixed mode, up to the scene"),
+
+                    ("out/demo-overlays.jsonl", "AR overlays run")):
     levels = collections.Counter()
     lines = []
     for line in open(path):
@@ -110,3 +122,5 @@ echo "demo: the coloring run is recorded in out/demo-coloring.mp4 (stills out/de
 echo "demo: the video page run is recorded in out/demo-video.mp4 with its sound"
 echo "demo: the visit to Neptune in headset mode is recorded in out/demo-vr.mp4 (log out/demo-vr.jsonl);" \
   "the headset warning of mixed mode: out/demo-vr-mixed-warning.png"
+echo "demo: the AR overlays (page effect, back button, choice buttons, the portal transition) are in" \
+  "out/demo-overlays.mp4; stills: out/demo-overlays-buttons.png, out/demo-overlays-transition.png"
