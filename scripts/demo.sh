@@ -101,7 +101,6 @@ for path, title in (("out/demo.jsonl", "camera run"), ("out/demo-ar.jsonl", "AR 
                     ("out/demo-coloring.jsonl", "coloring run"),
                     ("out/demo-vr.jsonl", "VR visit in headset mode"), ("out/demo-vr-mono.jsonl", "VR visit in mono mode"),
                     ("out/demo-vr-mixed.jsonl", "VR visit in mixed mode, up to the scene"),
-
                     ("out/demo-overlays.jsonl", "AR overlays run")):
     levels = collections.Counter()
     lines = []
