@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "VrScene.h"
 #include "platform/content/Book.h"
@@ -14,6 +15,7 @@
 #include "platform/tracker/ImageTrackerService.h"
 #include "platform/tracker/replay/ReplayImageTracker.h"
 #include "tracking/ExperienceControl.h"
+#include "tracking/ParticleManager.h"
 #include "vr/GyroController.h"
 
 using namespace arbook;
@@ -118,8 +120,10 @@ TEST_P(DemoVisit, FromThePortalToNeptuneAndBackToThePage) {
     EXPECT_EQ(v.stereoRigInVr, c.mode != DisplayMode::Mono);
     EXPECT_EQ(v.deviceInVr, c.mode == DisplayMode::Headset ? "Cardboard" : "");
     EXPECT_EQ(v.distortingInVr, c.mode == DisplayMode::Headset);
-    // The portal's fade, and in mixed mode the warning between a fade-in and a fade-out.
-    EXPECT_NEAR(v.transitioningFrames, 30 + c.warningSeconds * 60 + (c.warningSeconds ? 60 : 0), 4);
+    // The portal's transition effect growing over the view and its fade, and in mixed mode the
+    // warning between a fade-in and a fade-out.
+    const int effect = static_cast<int>(std::lround((ParticleManager::kGrowTime + ParticleManager::kFillTime) * 60));
+    EXPECT_NEAR(v.transitioningFrames, effect + 30 + c.warningSeconds * 60 + (c.warningSeconds ? 60 : 0), 4);
     EXPECT_NEAR(v.warningFrames, c.warningSeconds ? c.warningSeconds * 60 + 60 : 0, 4);
     const auto lines = log.Messages();
     std::vector<std::string> story = {"Narrator: the rocket appears"};
