@@ -23,6 +23,8 @@ struct LensDistortion {
     // The point of the eye's picture (0..1, origin bottom-left) shown at `viewport` (0..1 across
     // the eye's viewport) of `aspect` = width / height; outside 0..1 nothing is shown there.
     Vec2 PictureUv(Vec2 viewport, float aspect) const;
+    // The other way: where on the eye's viewport the picture's point `uv` is shown.
+    Vec2 ViewportPoint(Vec2 uv, float aspect) const;
     // The eye camera's projection while its picture is drawn through the lens.
     Mat4 Projection(float aspect, float nearClip, float farClip) const;
 };

@@ -1,6 +1,7 @@
 #include "platform/render/LensDistortionPass.h"
 
 #include "platform/render/Camera.h"
+#include "platform/render/Graphics.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/RenderSystem.h"
@@ -12,12 +13,8 @@ namespace arbook {
 namespace {
 
 [[maybe_unused]] const bool kDeclared = [] {
-    auto flt = [](const char* n) { return ShaderProperty{n, ShaderPropertyType::Float, Vec4(0), ""}; };
     Shader::Register({LensDistortionPass::kShader,
-                      {{"_MainTex", ShaderPropertyType::Texture, Vec4(0), "black"},
-                       flt("_K1"),
-                       flt("_K2"),
-                       {"_Lens", ShaderPropertyType::Vector, Vec4(1), ""}},
+                      {{"_MainTex", ShaderPropertyType::Texture, Vec4(0), "black"}},
                       RenderQueue::Overlay});
     return true;
 }();
@@ -29,7 +26,9 @@ struct LensDistortionPass::Eye {
     std::unique_ptr<RenderTexture> picture;
     Mesh quad{"Lens distortion"};
     Material material{LensDistortionPass::kShader, "Lens distortion"};
-    RectInt screen;      // the eye's viewport on the screen
+    RectInt screen;       // the eye's viewport on the screen
+    LensDistortion lens;  // the mesh's
+    bool meshBuilt = false;
     bool drawn = false;  // the camera drew into its picture this frame
 };
 
@@ -78,23 +77,48 @@ void LensDistortionPass::Use(Camera* left, Camera* right, const LensDistortion& 
             eye->picture->wrapMode = TextureWrapMode::Clamp;
             eye->material.set_mainTexture(eye->picture.get());
         }
-        if (eye->screen != screen) {
-            const float x0 = float(screen.x), y0 = float(screen.y);
-            const float x1 = x0 + float(screen.width), y1 = y0 + float(screen.height);
-            eye->quad.Clear();
-            eye->quad.set_vertices({{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}});
-            eye->quad.set_uv({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
-            eye->quad.set_triangles({0, 2, 1, 0, 3, 2});
+        if (!eye->meshBuilt || eye->screen != screen ||
+            !(eye->lens.k1 == lens.k1 && eye->lens.k2 == lens.k2 &&
+              eye->lens.fieldOfView == lens.fieldOfView)) {
             eye->screen = screen;
+            eye->lens = lens;
+            BuildMesh(*eye, lens);
         }
-        const float screenEdge = lens.ScreenEdge(), pictureEdge = lens.PictureEdge();
-        eye->material.SetFloat("_K1", lens.k1);
-        eye->material.SetFloat("_K2", lens.k2);
-        eye->material.SetVector("_Lens", Vec4(aspect * screenEdge, screenEdge, 1.0f / (aspect * pictureEdge),
-                                              1.0f / pictureEdge));
     }
     lens_ = lens;
     active_ = true;
+}
+
+void LensDistortionPass::BuildMesh(Eye& eye, const LensDistortion& lens) {
+    // A grid over the picture, each vertex placed where the lens shows that point of the picture:
+    // the picture's edge becomes the barrel's outline and nothing beyond it is drawn.
+    const RectInt& s = eye.screen;
+    const float aspect = float(s.width) / float(s.height);
+    constexpr int n = kMeshCells;
+    std::vector<Vec3> positions;
+    std::vector<Vec2> uvs;
+    positions.reserve((n + 1) * (n + 1));
+    uvs.reserve((n + 1) * (n + 1));
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            const Vec2 uv(float(i) / n, float(j) / n);
+            const Vec2 q = glm::clamp(lens.ViewportPoint(uv, aspect), Vec2(0), Vec2(1));
+            positions.emplace_back(float(s.x) + q.x * float(s.width), float(s.y) + q.y * float(s.height),
+                                   0.0f);
+            uvs.push_back(uv);
+        }
+    std::vector<int> triangles;
+    triangles.reserve(n * n * 6);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int a = j * (n + 1) + i, b = a + 1, c = a + n + 1, d = c + 1;
+            triangles.insert(triangles.end(), {a, d, b, a, c, d});
+        }
+    eye.quad.Clear();
+    eye.quad.set_vertices(std::move(positions));
+    eye.quad.set_uv(std::move(uvs));
+    eye.quad.set_triangles(std::move(triangles));
+    eye.meshBuilt = true;
 }
 
 void LensDistortionPass::Stop() {
@@ -110,6 +134,15 @@ void LensDistortionPass::Retarget(const Camera& camera, ViewDraw& view) {
     for (auto& eye : eyes_) {
         if (!eye || eye->camera.get() != &camera || !eye->picture) continue;
         eye->picture->PrepareForDraw();
+        // The eye's viewport on the screen goes black: the barrel leaves its corners empty.
+        ViewDraw clear;
+        clear.cameraName = camera.sceneObject()->name() + " lens backdrop";
+        clear.targetWidth = view.targetWidth;
+        clear.targetHeight = view.targetHeight;
+        clear.viewport = eye->screen;
+        clear.clearFlags = CameraClearFlags::SolidColor;
+        clear.clearColor = Color(0, 0, 0, 1);
+        Graphics::device().DrawView(clear);
         view.target = eye->picture->gpuHandle();
         view.targetWidth = eye->picture->width();
         view.targetHeight = eye->picture->height();
@@ -118,17 +151,27 @@ void LensDistortionPass::Retarget(const Camera& camera, ViewDraw& view) {
     }
 }
 
+void LensDistortionPass::AddDraw(Eye& eye, std::vector<DrawItem>& items) {
+    eye.quad.PrepareForDraw();
+    DrawItem item;
+    item.mesh = eye.quad.gpuHandle();
+    item.material = &eye.material;
+    item.renderQueue = RenderQueue::Overlay;
+    items.push_back(item);
+}
+
+void LensDistortionPass::EyeDraws(std::vector<DrawItem>& items) {
+    if (!active_) return;
+    for (auto& eye : eyes_)
+        if (eye && eye->picture && eye->picture->IsCreated()) AddDraw(*eye, items);
+}
+
 void LensDistortionPass::CollectOverlayDraws(std::vector<DrawItem>& items) {
     if (!active_) return;
     for (auto& eye : eyes_) {
         if (!eye || !eye->drawn) continue;
         eye->drawn = false;
-        eye->quad.PrepareForDraw();
-        DrawItem item;
-        item.mesh = eye->quad.gpuHandle();
-        item.material = &eye->material;
-        item.renderQueue = RenderQueue::Overlay;
-        items.push_back(item);
+        AddDraw(*eye, items);
     }
 }
 

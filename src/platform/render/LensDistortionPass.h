@@ -1,8 +1,9 @@
 #pragma once
 // Draws two eye cameras through a headset's lens, as phone headset SDKs do: while in use, each
-// eye camera renders into a picture of its own viewport's size with the lens's field of view,
-// and after every camera has drawn, the picture is laid on the eye's viewport pulled into a
-// barrel by the lens polynomial, before the screen's overlays (the fade, screen canvases).
+// eye camera renders into a picture of its own viewport's size with the lens's field of view
+// (its viewport on the screen is cleared to black instead), and after every camera has drawn,
+// the picture is laid on the eye's viewport by a distortion mesh that pulls it into the lens
+// polynomial's barrel, before the screen's overlays (the fade, screen canvases).
 
 #include <array>
 #include <memory>
@@ -21,6 +22,11 @@ class RenderTexture;
 class LensDistortionPass : public EngineService, public DrawSource {
 public:
     static constexpr const char* kShader = "Hidden/LensDistortion";
+    // Cells of the distortion mesh across each eye's picture. It trades the mesh's straight pieces
+    // against triangle set-up, which a software rasteriser pays per tile: at 16 a 450-pixel eye
+    // keeps within a pixel of the polynomial even for a strong lens
+    // (tests/platform/render/LensDistortionTest).
+    static constexpr int kMeshCells = 16;
 
     explicit LensDistortionPass(Engine& engine);
     ~LensDistortionPass() override;
@@ -35,12 +41,18 @@ public:
     // The picture an eye (0 left, 1 right) draws into while in use; null otherwise.
     RenderTexture* picture(int eye) const;
 
+    // The draws that lay each eye's last picture on its viewport (the frame's overlay adds those
+    // of the eyes that drew this frame).
+    void EyeDraws(std::vector<DrawItem>& items);
+
     void CollectCameraDraws(const Camera&, std::vector<DrawItem>&) override {}
     void CollectOverlayDraws(std::vector<DrawItem>& items) override;
 
 private:
     struct Eye;
     void Retarget(const Camera& camera, ViewDraw& view);
+    void AddDraw(Eye& eye, std::vector<DrawItem>& items);
+    static void BuildMesh(Eye& eye, const LensDistortion& lens);
 
     Engine& engine_;
     int filter_ = 0;

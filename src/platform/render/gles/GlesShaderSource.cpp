@@ -216,26 +216,6 @@ vec3 Shade(Surface s) {
 }
 )";
 
-// _Lens: xy the screen's tangents at the eye viewport's edges, zw one over the picture's.
-const char* kLensDistortion = R"(#version 300 es
-precision highp float;
-in vec2 v_uv;
-out vec4 fragColor;
-uniform sampler2D _MainTex;
-uniform float _K1;
-uniform float _K2;
-uniform vec4 _Lens;
-void main() {
-    vec2 p = (v_uv * 2.0 - 1.0) * _Lens.xy;
-    float r2 = dot(p, p);
-    vec2 uv = 0.5 + 0.5 * p * (1.0 + r2 * (_K1 + r2 * _K2)) * _Lens.zw;
-    if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0))))
-        fragColor = vec4(0.0, 0.0, 0.0, 1.0);
-    else
-        fragColor = vec4(texture(_MainTex, uv).rgb, 1.0);
-}
-)";
-
 std::string Frag(const std::string& declarations, const std::string& body) {
     return kFragmentHead + declarations + "\nvoid main() {\n" + body + "\n}\n";
 }
@@ -351,8 +331,9 @@ std::vector<GlesShaderSource> BuiltInTable() {
               "vec2 p = v_uv * 2.0 - 1.0;\n    float f = clamp(1.0 - dot(p, p), 0.0, 1.0);\n"
               "    fragColor = vec4(_Color.rgb, _Color.a * pow(f, max(_Softness, 0.01)));"),
          B::Alpha, C::Off, false},
-        // A headset eye's picture pulled into the lens's barrel; black beyond the picture's edge.
-        {"Hidden/LensDistortion", kVertex, kLensDistortion, B::Opaque, C::Off, false, false},
+        // A headset eye's picture on its distortion mesh, which carries the lens's barrel.
+        {"Hidden/LensDistortion", kVertex, Frag("uniform sampler2D _MainTex;", "fragColor = vec4(texture(_MainTex, v_uv).rgb, 1.0);"),
+         B::Opaque, C::Off, false, false},
         // The silhouettes outlines go around, marked in the stencil before the bands draw.
         {"Hidden/Outline Mask", kVertex, Frag("", "fragColor = vec4(0.0);")},
         {"Hidden/InternalErrorShader", kVertex, Frag("", "fragColor = vec4(1.0, 0.0, 1.0, 1.0);")},

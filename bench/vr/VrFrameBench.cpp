@@ -1,0 +1,161 @@
+// A 1280x720 frame of the demo book's Neptune scene on llvmpipe: through the headset's two eyes
+// and the viewer's lens, through the two eyes without the lens (mixed mode), and with the one
+// camera of mono mode, the peer; and the lens pass alone, laying both eye pictures on the screen.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/content/Book.h"
+#include "platform/content/SceneManager.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Screen.h"
+#include "platform/device/DeviceInfo.h"
+#include "platform/device/GyroscopeService.h"
+#include "platform/device/XRSettings.h"
+#include "platform/media/AudioService.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/LensDistortionPass.h"
+#include "platform/render/gles/GlesDevice.h"
+#include "vr/VRManager.h"
+#include "vr/XRHelper.h"
+
+namespace arbook {
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+enum class Mode { Mono, Mixed, Headset };
+
+struct NeptuneScene {
+    std::unique_ptr<Engine> engine;
+
+    explicit NeptuneScene(Mode mode) {
+        Log::SetStderr(false);
+        Screen::SetResolution(kWidth, kHeight);
+        DeviceInfo::Reset();
+        DeviceInfo::SetDisplayDensity(190, 190);
+        Input::Reset();
+        XRSettings::Reset();
+        XRHelper::SetStereoMode(mode != Mode::Mono);
+        XRHelper::SetMixedMode(mode == Mode::Mixed);
+        engine = std::make_unique<Engine>();
+        const std::string book = std::string(ARBOOK_SOURCE_DIR) + "/content/demo";
+        SceneManager::OpenBook(Book::Open(book));
+        engine->Service<AudioService>().LoadBook(book);
+        engine->Service<GyroscopeService>().UseHeadPath(HeadPath());
+        if (!SceneManager::LoadScene("Neptune")) std::fprintf(stderr, "the Neptune scene did not load\n");
+        // The tour plays on, but the bench stays in the scene.
+        for (int i = 0; i < 120; ++i) Step();
+        if (auto* manager = engine->FindObjectOfType<VRManager>()) manager->timeAfterVO = -1;
+    }
+    ~NeptuneScene() {
+        engine.reset();
+        Log::SetStderr(true);
+    }
+    void Step() {
+        engine->Step(1.0 / 60.0);
+        std::vector<uint8_t> one;
+        Graphics::device().ReadPixels(0, kWidth, kHeight, {0, 0, 1, 1}, one);  // waits for the GPU
+    }
+};
+
+std::map<std::string, double> g_seconds;  // per iteration, for the ratios
+
+void BM_NeptuneFrame(benchmark::State& state, Mode mode) {
+    auto device = GlesDevice::CreateHeadless();
+    Graphics::SetDevice(device);
+    {
+        NeptuneScene scene(mode);
+        const bool lens = LensDistortionPass::Of(*scene.engine).active();
+        if (lens != (mode == Mode::Headset)) state.SkipWithError("the lens is not where the mode puts it");
+        for (auto _ : state) scene.Step();
+        state.counters["draws/frame"] = double(device->drawCalls()) / double(state.iterations() + 121);
+    }
+    Graphics::SetDevice(nullptr);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK_CAPTURE(BM_NeptuneFrame, headset, Mode::Headset)
+    ->Name("NeptuneFrame1280x720/headset_stereo_lens")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_NeptuneFrame, mixed, Mode::Mixed)
+    ->Name("NeptuneFrame1280x720/mixed_stereo")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_NeptuneFrame, mono, Mode::Mono)
+    ->Name("NeptuneFrame1280x720/mono_peer")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The lens pass of a headset frame on its own: both eyes' last pictures laid on the screen
+// through the polynomial, as the frame's overlay draws them.
+void BM_LensPass(benchmark::State& state) {
+    auto device = GlesDevice::CreateHeadless();
+    Graphics::SetDevice(device);
+    {
+        NeptuneScene scene(Mode::Headset);
+        auto& pass = LensDistortionPass::Of(*scene.engine);
+        ViewDraw overlay;
+        overlay.cameraName = "Overlay";
+        overlay.projection = glm::ortho(0.0f, float(kWidth), 0.0f, float(kHeight), -1000.0f, 1000.0f);
+        overlay.targetWidth = kWidth;
+        overlay.targetHeight = kHeight;
+        overlay.viewport = {0, 0, kWidth, kHeight};
+        overlay.clearFlags = CameraClearFlags::Nothing;
+        pass.EyeDraws(overlay.items);
+        if (overlay.items.size() != 2) state.SkipWithError("the eyes have no pictures");
+        std::vector<uint8_t> one;
+        for (auto _ : state) {
+            device->DrawView(overlay);
+            device->ReadPixels(0, kWidth, kHeight, {0, 0, 1, 1}, one);
+        }
+    }
+    Graphics::SetDevice(nullptr);
+}
+BENCHMARK(BM_LensPass)->Name("LensPass1280x720/both_eyes")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& r : runs) {
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+                g_seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                g_seconds[r.run_name.str()] = r.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+void PrintRatio(const char* what, const std::string& a, const std::string& b, const char* goal) {
+    if (g_seconds.count(a) && g_seconds.count(b) && g_seconds[b] > 0)
+        std::printf("%s: %s takes %.2fx the time of %s (%s)\n", what, a.c_str(), g_seconds[a] / g_seconds[b],
+                    b.c_str(), goal);
+}
+
+}  // namespace
+}  // namespace arbook
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    arbook::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const std::string frame = "NeptuneFrame1280x720/";
+    arbook::PrintRatio("stereo", frame + "headset_stereo_lens/real_time", frame + "mono_peer/real_time",
+                       "goal: at most 2.2x");
+    arbook::PrintRatio("stereo without the lens", frame + "mixed_stereo/real_time",
+                       frame + "mono_peer/real_time", "for reference");
+    arbook::PrintRatio("lens pass", "LensPass1280x720/both_eyes/real_time",
+                       frame + "headset_stereo_lens/real_time", "goal: at most 0.15x");
+    benchmark::Shutdown();
+    return 0;
+}
