@@ -5,7 +5,8 @@ ARBOOK_RELEASE = build/release/apps/arbook/arbook
 
 # Seconds each fuzz target runs: `make fuzz` (override with FUZZ_SECONDS=600), and in CI.
 FUZZ_SECONDS ?= 60
-FUZZ_CI_SECONDS ?= 10
+FUZZ_CI_SECONDS ?= 60
+FUZZ_CI_RUNS ?= 50000
 
 .PHONY: deps test demo build-debug build-release build-fuzz bench fuzz fuzz-ci clean
 
@@ -34,9 +35,10 @@ build-fuzz: deps
 fuzz: build-fuzz
 	bash scripts/fuzz.sh $(FUZZ_SECONDS)
 
-# The short run CI makes on every change: each target for FUZZ_CI_SECONDS from a fixed seed.
+# The short run CI makes on every change: FUZZ_CI_RUNS inputs of each target from a fixed seed
+# (at most FUZZ_CI_SECONDS each).
 fuzz-ci: build-fuzz
-	FUZZ_SEED=1 bash scripts/fuzz.sh $(FUZZ_CI_SECONDS)
+	FUZZ_SEED=1 FUZZ_RUNS=$(FUZZ_CI_RUNS) bash scripts/fuzz.sh $(FUZZ_CI_SECONDS)
 
 bench: build-release
 	bash scripts/bench.sh

@@ -4,7 +4,8 @@
 # target, the inputs run, the corpus size and whether it failed; a failing input is kept in
 # out/fuzz/failures/ and the script exits 1.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     (targets without the fuzz_ prefix)
-# FUZZ_SEED fixes libFuzzer's seed (CI), so that a run's inputs come in the same order each time.
+# FUZZ_SEED fixes libFuzzer's seed and FUZZ_RUNS the number of inputs (CI), so that a run tries the
+# same inputs on every machine, however fast; SECONDS then only caps the time.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -24,13 +25,14 @@ for t in "${targets[@]}"; do
   # One process, bounded in time and memory; a slow input (10 s) counts as a failure.
   seed=()
   [ -n "${FUZZ_SEED:-}" ] && seed=(-seed="$FUZZ_SEED")
+  [ -n "${FUZZ_RUNS:-}" ] && seed+=(-runs="$FUZZ_RUNS")
   "$bin/fuzz_$t" "${seed[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix=out/fuzz/failures/"$t"- "$work" "fuzz/corpus/$t" >"$log" 2>&1
   rc=$?
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo 0)
   corpus=$(ls "$work" | wc -l)
   if [ $rc -eq 0 ]; then
-    echo "fuzz: $t: ${runs:-0} inputs in ${seconds} s, corpus of $corpus, no failure"
+    echo "fuzz: $t: ${runs:-0} inputs in at most ${seconds} s, corpus of $corpus, no failure"
   else
     failed=$((failed + 1))
     echo "fuzz: $t: FAILED after ${runs:-?} inputs (exit $rc); see $log and out/fuzz/failures/"
