@@ -58,10 +58,13 @@ public:
         f->AddComponent<ScreenFade>()->fade = overlay;
         f->SetActive(true);
         SceneObject::Create("Audio")->AddComponent<AudioManager>();
+        savedParticles = ExperienceHooks::findParticles;  // the particle module's own, restored after
         if (particles) {
             auto* p = SceneObject::Create("Particles")->AddComponent<FakeParticles>();
             p->journal = &journal;
             ExperienceHooks::findParticles = [p = Ref<FakeParticles>(p)] { return p.get(); };
+        } else {
+            ExperienceHooks::findParticles = nullptr;
         }
         warningObject = SceneObject::Create("Warning");
         warningObject->SetActive(false);
@@ -87,7 +90,7 @@ public:
         page->SetActive(true);
     }
     ~PortalPage() {
-        ExperienceHooks::findParticles = nullptr;
+        ExperienceHooks::findParticles = savedParticles;
         Log::SetStderr(true);
     }
 
@@ -121,6 +124,7 @@ public:
     JournalPage* other = nullptr;
     VRExperience* experience = nullptr;
     int transitioningFrames = 0;
+    std::function<IExperienceParticles*()> savedParticles;
 };
 
 struct PortalCase {

@@ -91,7 +91,9 @@ inline void ResetVrStatics(DisplayMode mode = DisplayMode::Mono) {
     StereoVRHelper::transitioning = false;
     StereoVRHelper::Instance.reset();
     GyroController::correctiveRotation = 0;
-    JoogleCardboardRig::screenInches = nullptr;
+    // The density module's hook, as it set itself when the program loaded.
+    static const std::function<Vec2()> densityHook = JoogleCardboardRig::screenInches;
+    JoogleCardboardRig::screenInches = densityHook;
     XRSettings::Reset();
     Input::Reset();
     Screen::Reset();
