@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <glm/gtc/type_ptr.hpp>
+#include <string>
 #include <vector>
 
 #include "platform/render/ParticleBatch.h"
@@ -12,7 +13,8 @@ namespace arbook {
 
 namespace {
 
-const char* kVertex = R"(#version 300 es
+// One program a facing (FACING 0..3, as ParticleFacing), so no vertex runs the others' code.
+const char* kVertexBody = R"(
 layout(location = 0) in vec2 a_corner;
 layout(location = 5) in vec4 i_positionSize;
 layout(location = 6) in vec2 i_rotationFrame;
@@ -23,34 +25,39 @@ uniform mat4 u_localToWorld;
 uniform vec3 u_cameraPosition;
 uniform vec3 u_cameraRight;
 uniform vec3 u_cameraUp;
-uniform int u_facing;
 uniform vec2 u_tiles;
 out vec2 v_uv;
 out vec4 v_color;
 void main() {
     vec3 center = (u_localToWorld * vec4(i_positionSize.xyz, 1.0)).xyz;
     float size = i_positionSize.w;
-    float c = cos(i_rotationFrame.x), s = sin(i_rotationFrame.x);
-    vec2 corner = vec2(c * a_corner.x - s * a_corner.y, s * a_corner.x + c * a_corner.y) * size;
-    vec3 world;
+#if FACING == 3
     vec3 axis = (u_localToWorld * vec4(i_stretch, 0.0)).xyz;
-    if (u_facing == 3 && dot(axis, axis) > 1e-12) {
+    vec3 world;
+    if (dot(axis, axis) > 1e-12) {
         // From the particle back along its streak, as wide as it is big, turned to the camera.
         vec3 side = cross(axis, u_cameraPosition - center);
         float len = length(side);
         side = len > 1e-9 ? side / len : u_cameraRight;
         world = center + axis * (a_corner.y + 0.5) + side * (a_corner.x * size);
-    } else if (u_facing == 1) {
-        world = center + vec3(corner.x, 0.0, corner.y);
-    } else if (u_facing == 2) {
-        vec3 toCamera = u_cameraPosition - center;
-        vec3 side = cross(vec3(0.0, 1.0, 0.0), vec3(toCamera.x, 0.0, toCamera.z));
-        float len = length(side);
-        side = len > 1e-9 ? side / len : u_cameraRight;
-        world = center - side * corner.x + vec3(0.0, corner.y, 0.0);
     } else {
-        world = center + u_cameraRight * corner.x + u_cameraUp * corner.y;
+        world = center + (u_cameraRight * a_corner.x + u_cameraUp * a_corner.y) * size;
     }
+#else
+    float c = cos(i_rotationFrame.x), s = sin(i_rotationFrame.x);
+    vec2 corner = vec2(c * a_corner.x - s * a_corner.y, s * a_corner.x + c * a_corner.y) * size;
+#if FACING == 1
+    vec3 world = center + vec3(corner.x, 0.0, corner.y);
+#elif FACING == 2
+    vec3 toCamera = u_cameraPosition - center;
+    vec3 side = cross(vec3(0.0, 1.0, 0.0), vec3(toCamera.x, 0.0, toCamera.z));
+    float len = length(side);
+    side = len > 1e-9 ? side / len : u_cameraRight;
+    vec3 world = center - side * corner.x + vec3(0.0, corner.y, 0.0);
+#else
+    vec3 world = center + u_cameraRight * corner.x + u_cameraUp * corner.y;
+#endif
+#endif
     float cell = i_rotationFrame.y;
     float column = mod(cell, u_tiles.x);
     float row = floor(cell / u_tiles.x);
@@ -78,18 +85,25 @@ constexpr int kDotSize = 64;
 
 }  // namespace
 
-GlesParticleRenderer::GlesParticleRenderer() {
-    program_ = std::make_unique<GlesProgram>("Particles (instanced)", kVertex, kFragment);
-    const GLuint id = program_->id();
-    uViewProjection_ = glGetUniformLocation(id, "u_viewProjection");
-    uLocalToWorld_ = glGetUniformLocation(id, "u_localToWorld");
-    uCameraPosition_ = glGetUniformLocation(id, "u_cameraPosition");
-    uCameraRight_ = glGetUniformLocation(id, "u_cameraRight");
-    uCameraUp_ = glGetUniformLocation(id, "u_cameraUp");
-    uFacing_ = glGetUniformLocation(id, "u_facing");
-    uTiles_ = glGetUniformLocation(id, "u_tiles");
-    uTint_ = glGetUniformLocation(id, "u_tint");
+const GlesParticleRenderer::Program& GlesParticleRenderer::ProgramFor(int facing) {
+    Program& p = programs_[facing];
+    if (p.program) return p;
+    const std::string vertex =
+        "#version 300 es\n#define FACING " + std::to_string(facing) + "\n" + kVertexBody;
+    p.program = std::make_unique<GlesProgram>("Particles (instanced, facing " + std::to_string(facing) + ")",
+                                              vertex, kFragment);
+    const GLuint id = p.program->id();
+    p.viewProjection = glGetUniformLocation(id, "u_viewProjection");
+    p.localToWorld = glGetUniformLocation(id, "u_localToWorld");
+    p.cameraPosition = glGetUniformLocation(id, "u_cameraPosition");
+    p.cameraRight = glGetUniformLocation(id, "u_cameraRight");
+    p.cameraUp = glGetUniformLocation(id, "u_cameraUp");
+    p.tiles = glGetUniformLocation(id, "u_tiles");
+    p.tint = glGetUniformLocation(id, "u_tint");
+    return p;
+}
 
+GlesParticleRenderer::GlesParticleRenderer() {
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &corners_);
     glGenBuffers(1, &instances_);
@@ -157,16 +171,16 @@ void GlesParticleRenderer::Draw(const ParticleBatch& batch, const Mat4& viewProj
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
 
-    glUseProgram(program_->id());
-    glUniformMatrix4fv(uViewProjection_, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniformMatrix4fv(uLocalToWorld_, 1, GL_FALSE, glm::value_ptr(batch.localToWorld));
-    glUniform3fv(uCameraPosition_, 1, glm::value_ptr(cameraPosition));
-    glUniform3fv(uCameraRight_, 1, glm::value_ptr(cameraRight));
-    glUniform3fv(uCameraUp_, 1, glm::value_ptr(cameraUp));
-    glUniform1i(uFacing_, static_cast<int>(batch.facing));
-    glUniform2f(uTiles_, static_cast<float>(std::max(batch.tilesX, 1)),
+    const Program& p = ProgramFor(static_cast<int>(batch.facing));
+    glUseProgram(p.program->id());
+    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniformMatrix4fv(p.localToWorld, 1, GL_FALSE, glm::value_ptr(batch.localToWorld));
+    glUniform3fv(p.cameraPosition, 1, glm::value_ptr(cameraPosition));
+    glUniform3fv(p.cameraRight, 1, glm::value_ptr(cameraRight));
+    glUniform3fv(p.cameraUp, 1, glm::value_ptr(cameraUp));
+    glUniform2f(p.tiles, static_cast<float>(std::max(batch.tilesX, 1)),
                 static_cast<float>(std::max(batch.tilesY, 1)));
-    glUniform4fv(uTint_, 1, glm::value_ptr(batch.tint));
+    glUniform4fv(p.tint, 1, glm::value_ptr(batch.tint));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture ? texture : dot_);
     glBindSampler(0, texture ? sampler : dotSampler_);

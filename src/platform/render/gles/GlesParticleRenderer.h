@@ -31,11 +31,17 @@ public:
     long instancesDrawn() const { return instancesDrawn_; }
 
 private:
-    std::unique_ptr<GlesProgram> program_;
+    struct Program {
+        std::unique_ptr<GlesProgram> program;
+        GLint viewProjection = -1, localToWorld = -1, cameraPosition = -1, cameraRight = -1, cameraUp = -1,
+              tiles = -1, tint = -1;
+    };
+    // Compiled on first use, one a facing.
+    const Program& ProgramFor(int facing);
+
+    Program programs_[4];
     GLuint vao_ = 0, corners_ = 0, instances_ = 0, dot_ = 0, dotSampler_ = 0;
     GLsizeiptr capacity_ = 0;
-    GLint uViewProjection_ = -1, uLocalToWorld_ = -1, uCameraPosition_ = -1, uCameraRight_ = -1,
-          uCameraUp_ = -1, uFacing_ = -1, uTiles_ = -1, uTint_ = -1;
     long instancesDrawn_ = 0;
 };
 

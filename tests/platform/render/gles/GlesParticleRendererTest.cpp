@@ -129,6 +129,21 @@ TEST_F(GlesParticles, EachParticleShowsItsOwnCellOfATextureSheet) {
     EXPECT_TRUE(Near(f.At(32 + 16, 32), {0, 0, 255, 255}));
 }
 
+TEST_F(GlesParticles, StretchedParticlesRunBackAlongTheirStreakAndPlainOnesStaySquare) {
+    MakeCamera("Main Camera");
+    source.batches.reserve(1);
+    ParticleInstance streak = At(Vec3(0, 2, 0), 1, Rgba8(255, 255, 0, 255));
+    streak.stretch[0] = -6;  // six units back along -X, one unit wide
+    auto& b = Add({streak, At(Vec3(0, -2, 0), 1, Rgba8(0, 255, 255, 255))});
+    b.facing = ParticleFacing::Stretched;
+    const auto f = Step();
+    for (float x : {-5.5f, -3.0f, -0.5f})
+        EXPECT_TRUE(Near(f.At(32 + static_cast<int>(x * 5.54f), 32 + 11), {255, 255, 0, 255})) << x;
+    EXPECT_TRUE(Near(f.At(32 + 6, 32 + 11), {0, 0, 0, 255})) << "nothing ahead of the particle";
+    EXPECT_TRUE(Near(f.At(32, 32 - 11), {0, 255, 255, 255})) << "no streak: a camera-facing square";
+    EXPECT_TRUE(Near(f.At(32 + 5, 32 - 11), {0, 0, 0, 255}));
+}
+
 TEST_F(GlesParticles, SurfacesInFrontHideParticlesAndTheBatchMatrixPlacesThem) {
     MakeCamera("Main Camera");
     MakeQuad("wall", MakeMaterial("Unlit/Color", Color(0.5f, 0.5f, 0.5f, 1)), Vec3(3, 0, -2), Vec3(4, 4, 1));
