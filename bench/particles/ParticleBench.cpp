@@ -19,6 +19,7 @@
 #include "platform/core/Screen.h"
 #include "platform/core/Transform.h"
 #include "platform/particles/ParticleSystem.h"
+#include "platform/particles/ParticleWorld.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/Material.h"
@@ -69,13 +70,14 @@ struct Ours {
         b.count = static_cast<float>(kParticles);
         ps->emission.bursts = {b};
         o->SetActive(true);
-        ps->Advance(kFrame, kFrame);
+        ParticleWorld::Current()->Step(kFrame, kFrame);  // the burst, and the world's room
     }
     long allocationsInSteps = 0;
     double Step() {
         const long before = allocations;
         const auto t0 = Clock::now();
-        ps->Advance(kFrame, kFrame);
+        // The engine's own step: every active system of the world.
+        ParticleWorld::Current()->Step(kFrame, kFrame);
         const double t = Since(t0);
         allocationsInSteps += allocations - before;
         return t;

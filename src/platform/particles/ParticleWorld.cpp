@@ -70,9 +70,17 @@ void ParticleWorld::Remove(ParticleSystem* system) { std::erase(systems_, system
 void ParticleWorld::Step(float deltaTime, float unscaledDeltaTime) {
     // Collision receivers may enable, disable or destroy systems: step a snapshot, by handle.
     stepping_.assign(systems_.begin(), systems_.end());
-    for (auto& s : stepping_)
-        if (ParticleSystem* system = s.get(); system && system->isActiveAndEnabled())
-            Engine::Guard("particle step", system, [&] { system->Advance(deltaTime, unscaledDeltaTime); });
+    struct Call {
+        ParticleSystem* system;
+        float dt, unscaled;
+    } call{nullptr, deltaTime, unscaledDeltaTime};
+    for (auto& s : stepping_) {
+        call.system = s.get();
+        if (!call.system || !call.system->isActiveAndEnabled()) continue;
+        // One reference captured: the guard's function keeps it without a heap allocation.
+        Engine::Guard("particle step", call.system,
+                      [&call] { call.system->Advance(call.dt, call.unscaled); });
+    }
     stepping_.clear();
 }
 
