@@ -46,6 +46,19 @@ std::vector<ShaderDesc> BuiltIns() {
         {"UI/Default", {Tex("_MainTex"), Col("_Color")}, T},
         {"Sprites/Default", {Tex("_MainTex"), Col("_Color")}, T},
         {"GUI/Text Shader", {Tex("_MainTex"), Col("_Color")}, T},
+        {"Unlit/Transparent Color", {Col("_Color"), Flt("_Alpha", 1)}, T},
+        {"Unlit/Transparent Cutout", {Tex("_MainTex"), Flt("_Cutoff", 0.5f)}, RenderQueue::AlphaTest},
+        {"Unlit/Additive", {Tex("_MainTex"), Col("_Color")}, T},
+        {"Camera/Background", {Tex("_MainTex")}, RenderQueue::Background},
+        {"Unlit/Mesh Texture", {Tex("_MainTex")}, RenderQueue::Geometry},
+        // A selectable item's outline: a band of `_OutlineWidth` pixels (of a view 720 high) around
+        // the silhouette of the renderers drawn with it, breathing `_PulseSpeed` times a second.
+        {"Outline/Silhouette",
+         {Col("_OutlineColor", Vec4(1, 0.85f, 0.3f, 1)), Flt("_OutlineWidth", 4), Flt("_PulseSpeed", 0)},
+         T - 10,
+         "_OutlineColor"},
+        {"Hidden/Contact Shadow", {Col("_Color", Vec4(0, 0, 0, 0.45f)), Flt("_Softness", 1.5f)}, RenderQueue::GeometryLast + 1},
+        {"Hidden/Outline Mask", {}, T},
         {"Hidden/InternalErrorShader", {}},
     };
 }

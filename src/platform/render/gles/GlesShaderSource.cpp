@@ -346,29 +346,6 @@ std::vector<GlesShaderSource> BuiltInTable() {
     return t;
 }
 
-// Declarations of the shaders this backend brings beyond the data model's built-ins, so that
-// materials made with their names find them on any device.
-std::vector<ShaderDesc> BackendDeclarations() {
-    auto col = [](const char* n, Vec4 v = Vec4(1)) { return ShaderProperty{n, ShaderPropertyType::Color, v, ""}; };
-    auto tex = [](const char* n) { return ShaderProperty{n, ShaderPropertyType::Texture, Vec4(0), "white"}; };
-    auto flt = [](const char* n, float v) { return ShaderProperty{n, ShaderPropertyType::Float, Vec4(v, 0, 0, 0), ""}; };
-    return {
-        {"Unlit/Transparent Color", {col("_Color"), flt("_Alpha", 1)}, RenderQueue::Transparent},
-        {"Unlit/Transparent Cutout", {tex("_MainTex"), flt("_Cutoff", 0.5f)}, RenderQueue::AlphaTest},
-        {"Unlit/Additive", {tex("_MainTex"), col("_Color")}, RenderQueue::Transparent},
-        {"Camera/Background", {tex("_MainTex")}, RenderQueue::Background},
-        {"Unlit/Mesh Texture", {tex("_MainTex")}, RenderQueue::Geometry},
-        {"Outline/Silhouette",
-         {col("_OutlineColor", Vec4(1, 0.85f, 0.3f, 1)), flt("_OutlineWidth", 4), flt("_PulseSpeed", 0)},
-         RenderQueue::Transparent - 10,
-         "_OutlineColor"},
-        {"Hidden/Contact Shadow",
-         {col("_Color", Vec4(0, 0, 0, 0.45f)), flt("_Softness", 1.5f)},
-         RenderQueue::GeometryLast + 1},
-        {"Hidden/Outline Mask", {}, RenderQueue::Transparent},
-    };
-}
-
 struct Registry {
     std::map<std::string, std::unique_ptr<GlesShaderSource>, std::less<>> sources;
     Registry() {
@@ -376,8 +353,6 @@ struct Registry {
             const std::string name = s.name;
             sources[name] = std::make_unique<GlesShaderSource>(std::move(s));
         }
-        for (const auto& d : BackendDeclarations())
-            if (!Shader::Find(d.name)) Shader::Register(d);
     }
 };
 
@@ -387,8 +362,8 @@ Registry& TheRegistry() {
     return *r;
 }
 
-// Declared at start-up, so that content loaded before the first draw finds the names.
-[[maybe_unused]] const bool kDeclared = (TheRegistry(), true);
+// Made at start-up, so that sources registered by other modules add to the built-ins.
+[[maybe_unused]] const bool kBuiltIns = (TheRegistry(), true);
 
 }  // namespace
 
