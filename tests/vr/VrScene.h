@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,10 +44,21 @@
 namespace arbook::testing {
 
 // A book of empty scenes to leave for (each holds one object named "<scene> marker"), opened on
-// the current engine, and an audio catalogue of the items the VR frame plays.
+// the current engine, and an audio catalogue of the items the VR frame plays. `clips` maps
+// addresses to files that are copied into the book's assets/video folder.
 class TargetBook {
 public:
-    explicit TargetBook(const std::vector<std::string>& scenes) {
+    explicit TargetBook(const std::vector<std::string>& scenes,
+                        const std::map<std::string, std::string>& clips = {}) {
+        nlohmann::json addresses = nlohmann::json::object();
+        for (auto& [address, file] : clips) {
+            const std::string name = std::filesystem::path(file).filename().string();
+            std::filesystem::create_directories(dir / "assets/video");
+            std::filesystem::copy_file(file, dir / ("assets/video/" + name),
+                                       std::filesystem::copy_options::overwrite_existing);
+            addresses[address] = "assets/video/" + name;
+        }
+        if (!clips.empty()) dir.Write("addressables.json", addresses.dump());
         nlohmann::json list = nlohmann::json::array();
         for (auto& name : scenes) {
             list.push_back("scenes/" + name + ".scene.json");
@@ -60,10 +72,12 @@ public:
         WavWriter::Write(dir / "audio/clips/tone.wav", tone, 2, 48000);
         const std::string item = R"({"subItems": [{"file": "clips/tone.wav"}], "loop": true})";
         dir.Write("audio/items.json", R"({"items": [)" + ItemWithId("NeptuneAmbience", item) + "," +
-                                          ItemWithId("Vortex", item) + "]}");
+                                          ItemWithId("Vortex", item) + "," + ItemWithId("LabAmbiance", item) +
+                                          "]}");
         SceneManager::OpenBook(Book::Open(dir.path()));
         Engine::Get().Service<AudioService>().LoadBook(dir.path());
     }
+    const std::string& root() const { return dir.path(); }
     int loads() const { return SceneManager::loadsCompleted(); }
     static std::string Active() {
         Scene* s = SceneManager::GetActiveScene();
