@@ -19,4 +19,9 @@ bool RecordProgressHook::RegisterStepCompletion(const SceneObject& object) {
     return recorder && TypeRegistry::Invoke(*recorder, "RegisterStepCompletion");
 }
 
+bool RecordProgressHook::SetFloaterProgress(const SceneObject& object) {
+    Component* recorder = Find(object);
+    return recorder && TypeRegistry::Invoke(*recorder, "SetFloaterProgress");
+}
+
 }  // namespace arbook

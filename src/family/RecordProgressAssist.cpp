@@ -1,5 +1,6 @@
 #include "family/RecordProgressAssist.h"
 
+#include "experiences/RecordProgressHook.h"
 #include "platform/content/TypeRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -11,6 +12,16 @@ ARBOOK_REGISTER_COMPONENT(RecordProgressAssist, [](auto& t) {
     t.Method("SetupRecordProgress", &RecordProgressAssist::SetupRecordProgress);
     t.Method("TriggerSave", &RecordProgressAssist::TriggerSave);
 });
+
+namespace {
+// Scenes that complete a step named earlier (the video scenes) reach the live assist through it.
+const bool kHooked = (
+    RecordProgressHook::triggerSave =
+        [] {
+            if (RecordProgressAssist* assist = RecordProgressAssist::instance.get()) assist->TriggerSave();
+        },
+    true);
+}  // namespace
 
 void RecordProgressAssist::Awake() {
     if (instance && instance.get() != this) {

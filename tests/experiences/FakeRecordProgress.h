@@ -13,14 +13,18 @@ class FakeRecordProgress : public Component {
 public:
     std::function<void()> onRegister;
     int calls = 0;
+    int floaterCalls = 0;  // SetFloaterProgress: the step named for a later scene to save
     void RegisterStepCompletion() {
         ++calls;
         if (onRegister) onRegister();
     }
+    void SetFloaterProgress() { ++floaterCalls; }
 };
 
-inline const bool kFakeRecordProgressRegistered = TypeRegistry::RegisterComponent<FakeRecordProgress>(
-    "RecordProgress",
-    [](auto& t) { t.Method("RegisterStepCompletion", &FakeRecordProgress::RegisterStepCompletion); });
+inline const bool kFakeRecordProgressRegistered =
+    TypeRegistry::RegisterComponent<FakeRecordProgress>("RecordProgress", [](auto& t) {
+        t.Method("RegisterStepCompletion", &FakeRecordProgress::RegisterStepCompletion);
+        t.Method("SetFloaterProgress", &FakeRecordProgress::SetFloaterProgress);
+    });
 
 }  // namespace arbook::testing
