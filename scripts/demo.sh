@@ -79,11 +79,11 @@ rm out/demo-video-picture.mp4
 # mixed mode (the headset warning before and after the visit).
 vr=(content/demo --scene AR_Main --tracker opencv --camera synthetic:content/demo/camera/vr_path.json
     --input content/demo/input/vr-visit.json --dpi 190)
-"$arbook" play "${vr[@]}" --display-mode headset --frames 1560 --size 1280x720 \
+"$arbook" play "${vr[@]}" --display-mode headset --frames 1800 --size 1280x720 \
   --log out/demo-vr.jsonl --record out/demo-vr.mp4
-"$arbook" play "${vr[@]}" --display-mode mono --frames 1560 --no-render --log out/demo-vr-mono.jsonl
+"$arbook" play "${vr[@]}" --display-mode mono --frames 1800 --no-render --log out/demo-vr-mono.jsonl
 "$arbook" play "${vr[@]}" --display-mode mixed --frames 1000 --size 1280x720 --log out/demo-vr-mixed.jsonl \
-  --screenshot-at 500:out/demo-vr-mixed-warning.png
+  --screenshot-at 700:out/demo-vr-mixed-warning.png
 # The AR overlays: page effect and back button, the choice buttons, the transition, back to the menu.
 rm -rf out/demo-overlays
 "$arbook" play content/demo --scene AR_Main --data out/demo-overlays/persist \
@@ -100,7 +100,7 @@ for path, title in (("out/demo.jsonl", "camera run"), ("out/demo-ar.jsonl", "AR 
                     ("out/demo-start-refused.jsonl", "camera refused once run"),
                     ("out/demo-coloring.jsonl", "coloring run"),
                     ("out/demo-vr.jsonl", "VR visit in headset mode"), ("out/demo-vr-mono.jsonl", "VR visit in mono mode"),
-                    ("out/demo-vr-mixed.jsonl", "VR visit in mixed mode, up to the scene"),
+                    ("out/demo-vr-mixed.jsonl", "VR visit in mixed mode, its headset warning"),
                     ("out/demo-overlays.jsonl", "AR overlays run")):
     levels = collections.Counter()
     lines = []

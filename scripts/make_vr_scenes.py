@@ -270,9 +270,9 @@ def patch_ar_main():
     with open(path) as f:
         scene = json.load(f)
     mine = {"StereoARHelper", "ARStereoRig", "VRWarningScreen"}
-    objects = [o for o in scene["objects"] if o["name"] not in mine]
+    objects = [o for o in scene["objects"] if o.get("name") not in mine]
     for o in objects:
-        if o["name"] != "Rocket page":
+        if o.get("name") != "Rocket page":
             continue
         o["components"] = [c for c in o["components"] if c["type"] != "VRExperience"]
         o["components"].append(comp("VRExperience", enableOnIntroComplete=True, vrScene="Neptune",
@@ -312,10 +312,13 @@ def run_inputs():
             {"frame": 3000, "page": "page3", "position": [0.0, 0.01, 0.42], "rotation": [-91, -1, 0]}]})
 
 
-    # Seconds of the run: the visit begins about 3.3 s in; the gaze reaches the back button after
-    # the narration's last line.
-    head = [(0, 0, 0), (5, 0, 0), (8, -35, 4), (11, 38, -2), (14, 0, 12), (17.5, -8, 6), (20.5, 6, 2),
-            (21.5, 0, 0), (22.3, 0, -32), (25.5, 0, -32), (26.5, 0, 0)]
+    # Seconds of the run: the visit begins about 7.8 s in (the page's intro, the gaze's fill and
+    # the portal's transition effect); the gaze reaches the back button after the narration's
+    # last line. Until the visit the head only needs to look ahead.
+    visit = 7.8
+    head = [(0, 0, 0)] + [(visit + t, y, p) for t, y, p in (
+        (1.7, 0, 0), (4.7, -35, 4), (7.7, 38, -2), (10.7, 0, 12), (14.2, -8, 6), (17.2, 6, 2), (18.2, 0, 0),
+        (19.0, 0, -32), (22.2, 0, -32), (23.2, 0, 0))]
     write("input/vr-visit.json", {"head": [{"time": t, "yaw": y, "pitch": p} for t, y, p in head]})
 
 
