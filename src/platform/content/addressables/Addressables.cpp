@@ -6,9 +6,13 @@
 #include "platform/content/AssetDatabase.h"
 #include "platform/content/Book.h"
 #include "platform/content/ContentError.h"
+#include "platform/content/Instantiate.h"
+#include "platform/content/ObjectTemplate.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
 
 namespace arbook {
 
@@ -16,8 +20,10 @@ namespace {
 
 struct Pending {
     std::shared_ptr<AddressableOperation> op;
-    enum class Kind { Asset, Scene } kind;
+    enum class Kind { Asset, Scene, Instance } kind;
     std::type_index type = typeid(Object);
+    Ref<Transform> parent;
+    bool hasParent = false;
     LoadSceneMode mode = LoadSceneMode::Single;
     bool activate = true;
     int priority = 0;
@@ -35,7 +41,8 @@ struct Held {
 class AddressablesService : public EngineService {
 public:
     explicit AddressablesService(Engine& engine) : engine_(engine) {
-        hook_ = engine.AddPhaseHook(FramePhase::BeginFrame, [this] { Run(); }, 100);
+        hook_ = engine.AddPhaseHook(
+            FramePhase::BeginFrame, [this] { Run(); }, 100);
     }
     ~AddressablesService() override { engine_.RemovePhaseHook(hook_); }
 
@@ -81,6 +88,20 @@ public:
 
     int heldCount() const { return static_cast<int>(held_.size()); }
 
+    // The address whose template `instance` was built from; empty for other objects.
+    std::string TakeInstance(const SceneObject* instance) {
+        std::string address;
+        for (auto it = instances_.begin(); it != instances_.end();) {
+            if (it->instance.get() == instance) {
+                address = std::move(it->address);
+                it = instances_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return address;
+    }
+
 private:
     static void Finish(AddressableOperation& op, std::string error) {
         op.done = true;
@@ -94,6 +115,16 @@ private:
     }
 
     void Run() {
+        // An instance that went with its scene holds its template no longer.
+        for (auto it = instances_.begin(); it != instances_.end();) {
+            if (it->instance) {
+                ++it;
+                continue;
+            }
+            std::string address = std::move(it->address);
+            it = instances_.erase(it);
+            Drop(address);
+        }
         if (pending_.empty()) return;
         auto batch = std::move(pending_);
         pending_.clear();
@@ -109,6 +140,8 @@ private:
             }
             if (p.kind == Pending::Kind::Asset)
                 LoadAsset(p, *entry);
+            else if (p.kind == Pending::Kind::Instance)
+                BuildInstance(p, *entry);
             else
                 LoadScene(p, *entry);
         }
@@ -125,6 +158,30 @@ private:
         }
     }
 
+    void BuildInstance(Pending& p, const AddressableEntry& entry) {
+        if (p.hasParent && !p.parent) {
+            Finish(*p.op,
+                   "Addressable content \"" + p.op->address + "\": the parent to build it under is gone");
+            return;
+        }
+        std::shared_ptr<ObjectTemplate> objectTemplate;
+        try {
+            objectTemplate = AssetDatabase::Get().Load<ObjectTemplate>(entry.path);
+        } catch (const ContentError& e) {
+            Finish(*p.op, "Addressable content \"" + p.op->address + "\" failed to load: " + e.what());
+            return;
+        }
+        SceneObject* instance = Instantiate(objectTemplate, p.parent.get());
+        if (!instance) {
+            Finish(*p.op, "Addressable content \"" + p.op->address + "\" could not be instantiated");
+            return;
+        }
+        Hold(p.op->address, objectTemplate);
+        instances_.push_back({instance, p.op->address});
+        p.op->instance = instance;
+        Finish(*p.op, {});
+    }
+
     void LoadScene(Pending& p, const AddressableEntry& entry) {
         auto op = p.op;
         std::string path = entry.path;
@@ -132,9 +189,12 @@ private:
         load->set_allowSceneActivation(p.activate);
         op->percent = load->progress();
         // Progress is read each frame while the scene manager works.
-        int hook = engine_.AddPhaseHook(FramePhase::BeginFrame, [op, load] {
-            if (!load->isDone()) op->percent = std::min(load->progress(), 0.99f);
-        }, 200);
+        int hook = engine_.AddPhaseHook(
+            FramePhase::BeginFrame,
+            [op, load] {
+                if (!load->isDone()) op->percent = std::min(load->progress(), 0.99f);
+            },
+            200);
         load->AddCompletedListener([this, op, path, hook](AsyncOperation& done) {
             engine_.RemovePhaseHook(hook);
             if (done.failed()) {
@@ -152,6 +212,11 @@ private:
     long nextSequence_ = 0;
     std::vector<Pending> pending_;
     std::map<std::string, Held> held_;
+    struct Instance {
+        Ref<SceneObject> instance;
+        std::string address;
+    };
+    std::vector<Instance> instances_;
     const Book* entriesOf_ = nullptr;
     std::map<std::string, AddressableEntry> entries_;
 };
@@ -164,8 +229,8 @@ std::shared_ptr<AddressableOperation> NewOperation(const std::string& address) {
 
 }  // namespace
 
-AsyncOperationHandle Addressables::LoadSceneAsync(const std::string& address, LoadSceneMode mode, bool activateOnLoad,
-                                                  int priority) {
+AsyncOperationHandle Addressables::LoadSceneAsync(const std::string& address, LoadSceneMode mode,
+                                                  bool activateOnLoad, int priority) {
     auto op = NewOperation(address);
     Pending p{op, Pending::Kind::Scene};
     p.mode = mode;
@@ -205,6 +270,25 @@ AsyncOperationHandle Addressables::LoadAssetAsync(const std::string& address, st
     p.type = type;
     AddressablesService::Get().Queue(std::move(p));
     return AsyncOperationHandle(op);
+}
+
+AsyncOperationHandle Addressables::InstantiateAsync(const std::string& address, Transform* parent) {
+    auto op = NewOperation(address);
+    Pending p{op, Pending::Kind::Instance};
+    p.parent = parent;
+    p.hasParent = parent != nullptr;
+    AddressablesService::Get().Queue(std::move(p));
+    return AsyncOperationHandle(op);
+}
+
+bool Addressables::ReleaseInstance(SceneObject* instance) {
+    if (!instance) return false;
+    auto& service = AddressablesService::Get();
+    std::string address = service.TakeInstance(instance);
+    if (address.empty()) return false;
+    Destroy(instance);
+    service.Drop(address);
+    return true;
 }
 
 void Addressables::Release(const AsyncOperationHandle& handle) {

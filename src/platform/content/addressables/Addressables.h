@@ -14,6 +14,9 @@
 
 namespace arbook {
 
+class SceneObject;
+class Transform;
+
 class Addressables {
 public:
     // Loads the scene at `address`. With `activateOnLoad` false the scene waits, built but not
@@ -29,6 +32,15 @@ public:
         return LoadAssetAsync(address, typeid(T));
     }
     static AsyncOperationHandle LoadAssetAsync(const std::string& address, std::type_index type);
+
+    // Loads the object template at `address` and builds an instance of it under `parent` (its root
+    // placed in the parent's local space; in the active scene without a parent), in step 1 of a
+    // later frame. The handle's InstanceResult() is the instance. The template stays held until
+    // ReleaseInstance; a parent destroyed before the instance is built fails the handle.
+    static AsyncOperationHandle InstantiateAsync(const std::string& address, Transform* parent = nullptr);
+    // Destroys an instance InstantiateAsync built and drops its hold on the template; false (and
+    // nothing done) for any other object.
+    static bool ReleaseInstance(SceneObject* instance);
 
     // Drops the handle's hold on what it loaded (idempotent).
     static void Release(const AsyncOperationHandle& handle);

@@ -12,6 +12,7 @@
 namespace arbook {
 
 class Scene;
+class SceneObject;
 
 enum class AsyncOperationStatus { None, Succeeded, Failed };
 
@@ -23,6 +24,7 @@ struct AddressableOperation {
     std::string error;
     std::shared_ptr<Object> asset;  // asset loads
     Ref<Scene> scene;               // scene loads
+    Ref<SceneObject> instance;      // instantiations
     std::vector<std::function<void()>> completed;
     bool released = false;
 };
@@ -40,11 +42,14 @@ public:
     const std::string& address() const;
     const std::string& error() const;
     // The loaded asset (asset loads), or null.
-    template <class T> std::shared_ptr<T> Result() const {
+    template <class T>
+    std::shared_ptr<T> Result() const {
         return op_ ? std::dynamic_pointer_cast<T>(op_->asset) : nullptr;
     }
     // The loaded scene (scene loads), or null once it is gone.
     Scene* SceneResult() const { return op_ ? op_->scene.get() : nullptr; }
+    // The instance an instantiation built, or null once it is gone.
+    SceneObject* InstanceResult() const { return op_ ? op_->instance.get() : nullptr; }
     // Runs on the main thread when the load is done; at once when it already is.
     void OnCompleted(std::function<void()> fn) const;
 
