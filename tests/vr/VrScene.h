@@ -48,17 +48,19 @@ namespace arbook::testing {
 // addresses to files that are copied into the book's assets/video folder.
 class TargetBook {
 public:
+    // `addresses` maps further addresses to paths in the book (the scenes' own, for instance).
     explicit TargetBook(const std::vector<std::string>& scenes,
-                        const std::map<std::string, std::string>& clips = {}) {
-        nlohmann::json addresses = nlohmann::json::object();
+                        const std::map<std::string, std::string>& clips = {},
+                        const std::map<std::string, std::string>& addresses = {}) {
+        nlohmann::json addressed(addresses);
         for (auto& [address, file] : clips) {
             const std::string name = std::filesystem::path(file).filename().string();
             std::filesystem::create_directories(dir / "assets/video");
             std::filesystem::copy_file(file, dir / ("assets/video/" + name),
                                        std::filesystem::copy_options::overwrite_existing);
-            addresses[address] = "assets/video/" + name;
+            addressed[address] = "assets/video/" + name;
         }
-        if (!clips.empty()) dir.Write("addressables.json", addresses.dump());
+        if (!addressed.empty()) dir.Write("addressables.json", addressed.dump());
         nlohmann::json list = nlohmann::json::array();
         for (auto& name : scenes) {
             list.push_back("scenes/" + name + ".scene.json");
