@@ -36,11 +36,13 @@ enum class Mode { Mono, Mixed, Headset };
 struct NeptuneScene {
     std::unique_ptr<Engine> engine;
 
-    explicit NeptuneScene(Mode mode) {
+    // At 190 dpi the eyes take the headset's 5.25 x 2.375 inches of the screen, as in the demo;
+    // at 401 dpi (a 4.5-inch phone) they fill each half, as many pixels as the mono frame.
+    explicit NeptuneScene(Mode mode, float dpi = 190) {
         Log::SetStderr(false);
         Screen::SetResolution(kWidth, kHeight);
         DeviceInfo::Reset();
-        DeviceInfo::SetDisplayDensity(190, 190);
+        DeviceInfo::SetDisplayDensity(dpi, dpi);
         Input::Reset();
         XRSettings::Reset();
         XRHelper::SetStereoMode(mode != Mode::Mono);
@@ -68,11 +70,11 @@ struct NeptuneScene {
 
 std::map<std::string, double> g_seconds;  // per iteration, for the ratios
 
-void BM_NeptuneFrame(benchmark::State& state, Mode mode) {
+void BM_NeptuneFrame(benchmark::State& state, Mode mode, float dpi) {
     auto device = GlesDevice::CreateHeadless();
     Graphics::SetDevice(device);
     {
-        NeptuneScene scene(mode);
+        NeptuneScene scene(mode, dpi);
         const bool lens = LensDistortionPass::Of(*scene.engine).active();
         if (lens != (mode == Mode::Headset)) state.SkipWithError("the lens is not where the mode puts it");
         for (auto _ : state) scene.Step();
@@ -82,15 +84,19 @@ void BM_NeptuneFrame(benchmark::State& state, Mode mode) {
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK_CAPTURE(BM_NeptuneFrame, headset, Mode::Headset)
+BENCHMARK_CAPTURE(BM_NeptuneFrame, headset, Mode::Headset, 190.0f)
     ->Name("NeptuneFrame1280x720/headset_stereo_lens")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(BM_NeptuneFrame, mixed, Mode::Mixed)
+BENCHMARK_CAPTURE(BM_NeptuneFrame, headset_full, Mode::Headset, 401.0f)
+    ->Name("NeptuneFrame1280x720/headset_stereo_lens_full_halves")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_NeptuneFrame, mixed, Mode::Mixed, 190.0f)
     ->Name("NeptuneFrame1280x720/mixed_stereo")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(BM_NeptuneFrame, mono, Mode::Mono)
+BENCHMARK_CAPTURE(BM_NeptuneFrame, mono, Mode::Mono, 190.0f)
     ->Name("NeptuneFrame1280x720/mono_peer")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -152,6 +158,8 @@ int main(int argc, char** argv) {
     const std::string frame = "NeptuneFrame1280x720/";
     arbook::PrintRatio("stereo", frame + "headset_stereo_lens/real_time", frame + "mono_peer/real_time",
                        "goal: at most 2.2x");
+    arbook::PrintRatio("stereo, eyes filling the halves", frame + "headset_stereo_lens_full_halves/real_time",
+                       frame + "mono_peer/real_time", "goal: at most 2.2x");
     arbook::PrintRatio("stereo without the lens", frame + "mixed_stereo/real_time",
                        frame + "mono_peer/real_time", "for reference");
     arbook::PrintRatio("lens pass", "LensPass1280x720/both_eyes/real_time",
