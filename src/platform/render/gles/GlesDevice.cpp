@@ -621,6 +621,17 @@ void GlesDevice::DrawView(const ViewDraw& view) {
     } else if (view.clearFlags == CameraClearFlags::Depth) {
         clear = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     }
+    // A camera image copied over the whole view first leaves nothing of the clear colour; not
+    // clearing it also spares the copy a wait for the clear (the rasteriser finishes the
+    // commands that write a copy's destination first).
+    if ((clear & GL_COLOR_BUFFER_BIT) && !view.items.empty() && copyCameraImages_ && view.items[0].material &&
+        SourceFor(view.items[0].material->shader()).blit) {
+        int rect[4];
+        if (BlitSource(view.items[0], rect) && std::min(rect[0], rect[2]) <= vp.x &&
+            std::min(rect[1], rect[3]) <= vp.y && std::max(rect[0], rect[2]) >= vp.x + vp.width &&
+            std::max(rect[1], rect[3]) >= vp.y + vp.height)
+            clear &= ~GLbitfield(GL_COLOR_BUFFER_BIT);
+    }
     if (clear) {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glDepthMask(GL_TRUE);
@@ -686,7 +697,7 @@ void GlesDevice::Draw(const DrawItem& item) {
         program = Program(*src, Defines(*src, mat, skinned, false, doubleSided));
         if (!program) return;
     }
-    if (src->blit && mesh && Blit(item, mat)) return;
+    if (src->blit && copyCameraImages_ && mesh && Blit(item)) return;
     if (src->outline && mesh) {
         if (!outlinesMasked_) MaskOutlines();
         SmoothNormals(*mesh, item.meshData);
@@ -938,17 +949,20 @@ void GlesDevice::MaskOutlines() {
     }
 }
 
-bool GlesDevice::Blit(const DrawItem& item, const Material& mat) {
+GlesDevice::Resource* GlesDevice::BlitSource(const DrawItem& item, int rect[4]) {
+    if (!item.material) return nullptr;
+    const Material& mat = *item.material;
     const Mesh* m = item.meshData;
     const Shader* shader = mat.shader();
-    if (!m || !shader || m->vertexCount() != 4 || m->uv(0).size() != 4) return false;
+    if (!m || !shader || m->vertexCount() != 4 || m->uv(0).size() != 4) return nullptr;
     const std::string& texName = shader->mainTextureName();
     const Texture* t = mat.GetTexture(texName);
     if (!t || mat.GetTextureScale(texName) != Vec2(1) || mat.GetTextureOffset(texName) != Vec2(0))
-        return false;
+        return nullptr;
     auto it = resources_.find(t->gpuHandle());
-    if (it == resources_.end() || it->second->kind != Kind::Texture || !it->second->opaque) return false;
+    if (it == resources_.end() || it->second->kind != Kind::Texture || !it->second->opaque) return nullptr;
     Resource& tex = *it->second;
+    if (!view_) return nullptr;
     // Where the corners of the image land on screen.
     const Mat4 mvp = viewProjection_ * item.localToWorld;
     const RectInt& vp = view_->viewport;
@@ -961,23 +975,35 @@ bool GlesDevice::Blit(const DrawItem& item, const Material& mat) {
                            : uv == Vec2(0, 1) ? 2
                            : uv == Vec2(1, 1) ? 3
                                               : -1;
-        if (corner < 0) return false;
+        if (corner < 0) return nullptr;
         const Vec4 c = mvp * Vec4(m->vertices()[size_t(i)], 1);
-        if (c.w <= 1e-6f) return false;
+        if (c.w <= 1e-6f) return nullptr;
         at[corner] = Vec2(vp.x, vp.y) + (Vec2(c) / c.w * 0.5f + 0.5f) * Vec2(vp.width, vp.height);
         found[corner] = true;
     }
-    if (!(found[0] && found[1] && found[2] && found[3])) return false;
+    if (!(found[0] && found[1] && found[2] && found[3])) return nullptr;
     // Only a copy that lands texel for pixel is the same picture as the shaded quad.
     constexpr float kSlack = 0.01f;
     auto whole = [](float v) { return std::abs(v - std::round(v)) < kSlack; };
     const Vec2 u = at[1] - at[0], v = at[2] - at[0];
     if (std::abs(u.y) > kSlack || std::abs(v.x) > kSlack || glm::length(at[3] - (at[1] + v)) > kSlack)
-        return false;
-    if (!whole(at[0].x) || !whole(at[0].y) || !whole(at[1].x) || !whole(at[2].y)) return false;
+        return nullptr;
+    if (!whole(at[0].x) || !whole(at[0].y) || !whole(at[1].x) || !whole(at[2].y)) return nullptr;
     if (std::abs(std::abs(u.x) - float(tex.width)) > kSlack ||
         std::abs(std::abs(v.y) - float(tex.height)) > kSlack)
-        return false;
+        return nullptr;
+    rect[0] = int(std::round(at[0].x));
+    rect[1] = int(std::round(at[0].y));
+    rect[2] = int(std::round(at[1].x));
+    rect[3] = int(std::round(at[2].y));
+    return &tex;
+}
+
+bool GlesDevice::Blit(const DrawItem& item) {
+    int rect[4];
+    Resource* source = BlitSource(item, rect);
+    if (!source) return false;
+    Resource& tex = *source;
     if (!tex.fbo) {
         glGenFramebuffers(1, &tex.fbo);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, tex.fbo);
@@ -990,8 +1016,8 @@ bool GlesDevice::Blit(const DrawItem& item, const Material& mat) {
         }
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, tex.fbo);
-    glBlitFramebuffer(0, 0, tex.width, tex.height, int(std::round(at[0].x)), int(std::round(at[0].y)),
-                      int(std::round(at[1].x)), int(std::round(at[2].y)), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, tex.width, tex.height, rect[0], rect[1], rect[2], rect[3], GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFbo_);
     ++blits_;
     return true;

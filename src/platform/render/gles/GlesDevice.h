@@ -60,6 +60,9 @@ public:
     int materialBinds() const { return materialBinds_; }
     // Camera images copied into the target instead of drawn.
     int blits() const { return blits_; }
+    // On by default; off draws camera images as quads even where a copy gives the same pixels
+    // (to measure what the copy saves).
+    void set_copyCameraImages(bool on) { copyCameraImages_ = on; }
     // GL programs compiled so far (each shader once, on first use).
     int programCount() const { return static_cast<int>(programs_.size()); }
     // 3D texts whose glyph geometry the device holds.
@@ -89,8 +92,10 @@ private:
     void UploadJoints(const DrawItem& item);
     void SmoothNormals(Resource& mesh, const Mesh* data);
     void MaskOutlines();
-    // Copies a camera image quad into the target when that gives the same pixels as drawing it.
-    bool Blit(const DrawItem& item, const Material& mat);
+    // The image a camera-image quad can be copied from, and where to (x0, y0, x1, y1), when the
+    // copy gives the same pixels as drawing it; else null.
+    Resource* BlitSource(const DrawItem& item, int rect[4]);
+    bool Blit(const DrawItem& item);
     // In GlesDeviceParticles.cpp.
     void DrawParticles(const ParticleBatch& batch, const ViewDraw& view, const Mat4& viewProjection);
     uint32_t TextureFor(const Texture* texture, const std::string& fallback, bool& mips);
@@ -135,6 +140,7 @@ private:
     bool outlinesMasked_ = false;
     int materialBinds_ = 0;
     int blits_ = 0;
+    bool copyCameraImages_ = true;
 };
 
 }  // namespace arbook

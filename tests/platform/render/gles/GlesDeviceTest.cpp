@@ -238,6 +238,45 @@ TEST_F(GlesDeviceTest, DrawsSharingAShaderAndAMaterialChangeNoStateBetweenThem) 
     EXPECT_GT(device->stateChanges() - withOther, perFrameOne);
 }
 
+// The camera image as the tracker's background shows it: a quad far in front of the camera,
+// scaled to cover the view. Copied when it lands texel for pixel, drawn otherwise; the same
+// picture either way.
+TEST_F(GlesDeviceTest, CameraImagesAreCopiedOnlyWhereTheCopyIsTheSamePicture) {
+    struct Case {
+        const char* label;
+        int width, height;
+        uint8_t alpha;
+        bool copied;
+    };
+    const Case cases[] = {{"texel for pixel", kSize, kSize, 255, true},
+                          {"another size", kSize / 2, kSize, 255, false},
+                          {"see-through texels", kSize, kSize, 128, false}};
+    Camera* cam = MakeCamera("Main Camera", Vec3(0), Color(1, 0, 0, 1));
+    cam->fieldOfView = 60;
+    Material* bg = MakeMaterial("Camera/Background");
+    const float d = 10, h = 2 * d * std::tan(glm::radians(30.0f));
+    auto* plane = MakeQuad("background", bg, Vec3(0, 0, d), Vec3(h, h, 1));
+    plane->transform()->SetParent(cam->transform(), false);
+    MakeQuad("in front", MakeMaterial("Unlit/Color", Colors::green), Vec3(0, 0, 3), Vec3(0.5f));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Texture2D image(c.width, c.height, TextureFormat::RGBA32, false, "camera");
+        std::vector<Color32> px(size_t(c.width) * c.height);
+        for (size_t i = 0; i < px.size(); ++i) px[i] = Color32{uint8_t(i * 7), uint8_t(i / 3), 90, c.alpha};
+        image.SetPixels32(px);
+        image.Apply(false);
+        bg->set_mainTexture(&image);
+        device->set_copyCameraImages(false);
+        const Frame drawn = Step();
+        device->set_copyCameraImages(true);
+        const int before = device->blits();
+        const Frame copied = Step();
+        EXPECT_EQ(device->blits() - before, c.copied ? 1 : 0);
+        EXPECT_EQ(copied.rgba, drawn.rgba);
+        EXPECT_TRUE(Near(copied.At(32, 32), kGreen));  // what stands in front is drawn over it
+    }
+}
+
 TEST_F(GlesDeviceTest, UnchangedDataIsNotUploadedAgainAndChangedDataIs) {
     MakeCamera("Main Camera");
     Mesh mesh("own quad");
