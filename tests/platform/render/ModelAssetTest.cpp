@@ -21,6 +21,7 @@
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/timeline/Animation.h"
 #include "platform/timeline/AnimationClip.h"
+#include "platform/timeline/Animator.h"
 #include "support/ScratchDir.h"
 
 namespace arbook {
@@ -181,6 +182,45 @@ TEST_F(ModelContent, AClipFileReplaysAModelClipUnderItsOwnNameAndWrap) {
     EXPECT_EQ(clip->tracks().size(), source.tracks().size());
     EXPECT_FLOAT_EQ(clip->length(), source.length());
     EXPECT_EQ(clip->events().size(), 1u);
+}
+
+// An animator plays a model's looping clip and, on a trigger, a once-only one that ends back in
+// the loop; its cross-fades blend the joints' turns.
+TEST_F(ModelContent, AnAnimatorTriggersAModelClipAndReturnsToItsLoop) {
+    book.Write("bend.anim.json", R"({"source": "skin.gltf#clip:0", "name": "Bend once", "wrap": "once"})");
+    auto model = AssetDatabase::Get().Load<ModelAsset>("skin.gltf");
+    SceneObject* root = model->Instantiate();
+    root->GetComponent<Animation>()->set_enabled(false);
+    Transform* tip = root->transform()->Find("node 0/node 1/node 2");
+    // A loop that holds the tip still: the clip's pose at its start, over and over.
+    KeyframeTrack still;
+    still.path = "node 0/node 1/node 2";
+    still.channel = KeyframeTrack::Channel::Rotation;
+    still.components = 4;
+    still.times = {0};
+    still.values = {0, 0, 0, 1};
+    auto* animator = root->AddComponent<Animator>();
+    animator->entry =
+        std::make_shared<AnimationClip>("Still", 1.0f, AnimationClip::Wrap::Loop, std::vector<CurveBinding>{},
+                                        std::vector<TimedCall>{}, std::vector<KeyframeTrack>{still});
+    animator->triggers.push_back(
+        {"Bend", AssetDatabase::Get().Load<AnimationClip>("bend.anim.json"), 0.25f, true});
+    animator->set_enabled(false);
+    animator->set_enabled(true);
+    animator->Advance(0.5f);
+    EXPECT_NEAR(std::abs(tip->localRotation().w), 1, 1e-5f);
+    animator->SetTrigger("Bend");
+    EXPECT_EQ(animator->currentClip(), "Bend once");
+    const float length = model->clips()[0]->length();
+    float turned = 1;
+    for (float t = 0; t < length + 0.5f; t += 0.05f) {
+        animator->Advance(0.05f);
+        turned = std::min(turned, std::abs(tip->localRotation().w));
+    }
+    EXPECT_LT(turned, 0.95f);                     // the bend played
+    EXPECT_EQ(animator->currentClip(), "Still");  // it ended, and the loop came back
+    for (int i = 0; i < 10; ++i) animator->Advance(0.05f);
+    EXPECT_NEAR(std::abs(tip->localRotation().w), 1, 1e-5f);
 }
 
 }  // namespace
