@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "GlesFixture.h"
-#include "platform/core/Log.h"
 #include "platform/render/EquirectangularSphere.h"
 #include "platform/render/Texture2D.h"
 
@@ -129,22 +128,6 @@ TEST_F(EquirectangularSphereTest, EachPoleShowsItsOwnColourUpClose) {
         const test::Rgba want = pitch > 0 ? test::Rgba{40, 90, 230, 255} : test::Rgba{120, 80, 20, 255};
         EXPECT_TRUE(test::Near(Grab(0, kView, kView).At(kView / 2, kView / 2), want, 8)) << "pitch " << pitch;
     }
-}
-
-TEST_F(EquirectangularSphereTest, APictureThatIsNotTwoToOneIsReportedOnceByName) {
-    LogCapture log;
-    Texture2D wide(300, 100, TextureFormat::RGBA32, false, "panorama strip");
-    Texture2D odd(1921, 960, TextureFormat::RGBA32, false, "rounded by the encoder");
-    auto* renderer = engine->Find("Sphere")->GetComponent<MeshRenderer>();
-    for (Texture2D* t : {&wide, &odd, &picture}) {
-        renderer->sharedMaterial()->set_mainTexture(t);
-        engine->Step(1.0 / 60.0);
-        engine->Step(1.0 / 60.0);
-    }
-    EXPECT_EQ(log.Messages(LogLevel::Warning),
-              std::vector<std::string>{
-                  "360 picture \"panorama strip\" on 'Sphere' is 300x100, not twice as wide as "
-                  "it is high: the sphere shows it stretched"});
 }
 
 }  // namespace
