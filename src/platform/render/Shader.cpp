@@ -57,8 +57,17 @@ std::vector<ShaderDesc> BuiltIns() {
          {Col("_OutlineColor", Vec4(1, 0.85f, 0.3f, 1)), Flt("_OutlineWidth", 4), Flt("_PulseSpeed", 0)},
          T - 10,
          "_OutlineColor"},
-        {"Hidden/Contact Shadow", {Col("_Color", Vec4(0, 0, 0, 0.45f)), Flt("_Softness", 1.5f)}, RenderQueue::GeometryLast + 1},
+        {"Hidden/Contact Shadow",
+         {Col("_Color", Vec4(0, 0, 0, 0.45f)), Flt("_Softness", 1.5f)},
+         RenderQueue::GeometryLast + 1},
         {"Hidden/Outline Mask", {}, T},
+        // The original engine's particle shaders, which meshes may draw with too.
+        {"Particles/Alpha Blended", {Col("_TintColor"), Tex("_MainTex")}, T, "_TintColor"},
+        {"Particles/Additive", {Col("_TintColor"), Tex("_MainTex")}, T, "_TintColor"},
+        {"Legacy Shaders/Particles/Alpha Blended", {Col("_TintColor"), Tex("_MainTex")}, T, "_TintColor"},
+        {"Legacy Shaders/Particles/Additive", {Col("_TintColor"), Tex("_MainTex")}, T, "_TintColor"},
+        {"Mobile/Particles/Alpha Blended", {Col("_TintColor"), Tex("_MainTex")}, T, "_TintColor"},
+        {"Mobile/Particles/Additive", {Col("_TintColor"), Tex("_MainTex")}, T, "_TintColor"},
         {"Hidden/InternalErrorShader", {}},
     };
 }

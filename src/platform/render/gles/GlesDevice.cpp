@@ -925,8 +925,10 @@ void GlesDevice::MaskOutlines() {
     rs.stencilRef = 1;
     rs.stencilWrite = true;
     for (const DrawItem& item : view_->items) {
-        if (!item.material) continue;
-        const GlesShaderSource& src = SourceFor(item.material->shader());
+        if (!item.material || item.particles) continue;
+        const GlesShaderSource* found = GlesShaderSource::Find(item.material->shader()->name());
+        if (!found) continue;
+        const GlesShaderSource& src = *found;
         if (!src.outline) continue;
         Resource* mesh = nullptr;
         TextGeometry* glyphs = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/render/gles/GlesShaderSource.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -257,6 +258,10 @@ GlesShaderSource LitSource(const std::string& name, const std::string& declarati
     return src;
 }
 
+const char* kParticle =
+    "vec4 c = 2.0 * v_color * _TintColor * texture(_MainTex, v_uv * _MainTex_ST.xy + _MainTex_ST.zw);\n"
+    "    fragColor = vec4(c.rgb, clamp(c.a, 0.0, 1.0));";
+
 std::vector<GlesShaderSource> BuiltInTable() {
     using B = GlesBlend;
     using C = GlesCull;
@@ -309,6 +314,12 @@ std::vector<GlesShaderSource> BuiltInTable() {
              tex + "uniform vec4 _Color;",
              "fragColor = vec4(v_color.rgb * _Color.rgb, v_color.a * _Color.a * texture(_MainTex, v_uv).a);"),
          B::Alpha, C::Off, false},
+        // The original engine's particle shaders on meshes (particle systems draw their own
+        // batches): twice the tint times the texture and the vertex colour.
+        {"Particles/Alpha Blended", kVertex, Frag(tex + "uniform vec4 _TintColor;", kParticle), B::Alpha,
+         C::Off, false},
+        {"Particles/Additive", kVertex, Frag(tex + "uniform vec4 _TintColor;", kParticle), B::Additive,
+         C::Off, false},
         // The camera image behind everything: drawn first, leaves depth to the scene.
         {"Camera/Background", kVertex,
          Frag(tex, "fragColor = vec4(texture(_MainTex, " + mainUv + ").rgb, 1.0);"), B::Opaque, C::Off, false,
@@ -332,7 +343,8 @@ std::vector<GlesShaderSource> BuiltInTable() {
               "    fragColor = vec4(_Color.rgb, _Color.a * pow(f, max(_Softness, 0.01)));"),
          B::Alpha, C::Off, false},
         // A headset eye's picture on its distortion mesh, which carries the lens's barrel.
-        {"Hidden/LensDistortion", kVertex, Frag("uniform sampler2D _MainTex;", "fragColor = vec4(texture(_MainTex, v_uv).rgb, 1.0);"),
+        {"Hidden/LensDistortion", kVertex,
+         Frag("uniform sampler2D _MainTex;", "fragColor = vec4(texture(_MainTex, v_uv).rgb, 1.0);"),
          B::Opaque, C::Off, false, false},
         // The silhouettes outlines go around, marked in the stencil before the bands draw.
         {"Hidden/Outline Mask", kVertex, Frag("", "fragColor = vec4(0.0);")},
@@ -343,6 +355,14 @@ std::vector<GlesShaderSource> BuiltInTable() {
     };
     for (auto& s : t)
         if (s.name == "Camera/Background") s.blit = true;
+    // The same shaders under their other names.
+    for (const char* family : {"Legacy Shaders/", "Mobile/"})
+        for (const char* kind : {"Particles/Alpha Blended", "Particles/Additive"}) {
+            GlesShaderSource copy =
+                *std::find_if(t.begin(), t.end(), [&](auto& s) { return s.name == kind; });
+            copy.name = std::string(family) + kind;
+            t.push_back(std::move(copy));
+        }
     return t;
 }
 
