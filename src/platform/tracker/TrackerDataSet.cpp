@@ -338,8 +338,8 @@ TrackerDataSet::TargetList TrackerDataSet::ReadTargetList(const std::string& xml
     long version = 0;
     const XmlNode* versionNode = storage.Child("version");
     if (!versionNode || !versionNode->IsInt(&version)) Fail(xmlPath, "missing <version>");
-    if (version != kVersion)
-        Fail(xmlPath, "version " + std::to_string(version) + " is not supported (expected " +
+    if (version < kOldestVersion || version > kVersion)
+        Fail(xmlPath, "version " + std::to_string(version) + " is not supported (expected " + std::to_string(kOldestVersion) + " to " +
                           std::to_string(kVersion) + ")");
     TargetList list;
     list.dataFile = text("dataFile");
@@ -377,6 +377,14 @@ TrackerDataSet::TargetList TrackerDataSet::ReadTargetList(const std::string& xml
         info.height = static_cast<float>(height);
         if (!(info.width > 0 && info.height > 0) || !std::isfinite(info.width) || !std::isfinite(info.height))
             Fail(xmlPath, where + ": width and height must be positive");
+        if (version >= 2) {
+            const XmlNode* features = t.Child("features");
+            if (!features || !features->IsString()) Fail(xmlPath, where + ": missing <features>");
+            if (features->text == ChannelName(Channel::Lines))
+                info.channel = Channel::Lines;
+            else if (features->text != ChannelName(Channel::Grey))
+                Fail(xmlPath, where + ": <features> must be grey or lines, not " + features->text);
+        }
         list.targets.push_back(std::move(info));
         ++index;
     }
@@ -396,8 +404,9 @@ TrackerDataSet TrackerDataSet::Load(const std::string& path) {
     header.GetBytes(magic, sizeof magic);
     if (std::memcmp(magic, kMagic, sizeof magic) != 0) Fail(dat, "not a tracker data file");
     auto version = header.Get<uint32_t>();
-    if (version != kVersion)
-        Fail(dat, "version " + std::to_string(version) + " is not supported (expected " + std::to_string(kVersion) + ")");
+    if (version < uint32_t(kOldestVersion) || version > uint32_t(kVersion))
+        Fail(dat, "version " + std::to_string(version) + " is not supported (expected " + std::to_string(kOldestVersion) + " to " +
+                      std::to_string(kVersion) + ")");
     auto count = header.Get<uint32_t>();
     auto payloadSize = header.Get<uint64_t>();
     auto checksum = header.Get<uint64_t>();
@@ -475,7 +484,7 @@ void TrackerDataSet::Save(const std::string& directory) const {
     xml << "targets" << "[";
     for (auto& t : targets_) {
         xml << "{" << "name" << t.info.name << "id" << t.info.id << "width" << double(t.info.width) << "height"
-            << double(t.info.height) << "}";
+            << double(t.info.height) << "features" << ChannelName(t.info.channel) << "}";
     }
     xml << "]";
     std::string xmlText = xml.releaseAndGetString();

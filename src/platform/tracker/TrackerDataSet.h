@@ -3,6 +3,8 @@
 // units) and <name>.dat (what recognition needs: keypoints and binary descriptors per target at
 // several scales). Both are versioned; the .dat has a header with a checksum of its payload and
 // the .xml records that checksum, so a truncated, corrupt or mismatched pair is refused.
+// Version 2 adds to the .xml what each target's features describe (<features>grey</features> or
+// lines); version 1 files, whose features are all grey, still load.
 
 #include <cstdint>
 #include <string>
@@ -14,11 +16,17 @@ namespace arbook {
 
 class TrackerDataSet {
 public:
+    // What a target's features are measured on: the page in grey, or its printed lines (line art
+    // that children colour in, whose lines stay the same whatever the colouring).
+    enum class Channel : uint32_t { Grey = 0, Lines = 1 };
+    static const char* ChannelName(Channel c) { return c == Channel::Lines ? "lines" : "grey"; }
+
     struct TargetInfo {
         std::string name;
         std::string id;
         float width = 0;   // scene units
         float height = 0;
+        Channel channel = Channel::Grey;
     };
     struct TargetList {
         std::string dataFile;     // the .dat beside the .xml
@@ -44,7 +52,8 @@ public:
         cv::Mat ReferenceImage() const;
     };
 
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
+    static constexpr int kOldestVersion = 1;  // still read
 
     // Reads the .xml only. Throws std::runtime_error naming the file and the problem.
     static TargetList ReadTargetList(const std::string& xmlPath);

@@ -48,6 +48,58 @@ TEST(TrackerDataSet, SavedPairLoadsBackFromEitherFile) {
 
 namespace {
 
+std::string ReadText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteText(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary | std::ios::trunc) << s; }
+
+void Replace(std::string& s, const std::string& from, const std::string& to) {
+    auto at = s.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    s.replace(at, from.size(), to);
+}
+
+}  // namespace
+
+TEST(TrackerDataSet, FeatureChannelIsKeptAndVersionOneSetsLoadAsGrey) {
+    arbook::testing::ScratchDir scratch;
+    const fs::path dir = scratch.path();
+    TrackerDataSet set;
+    set.set_name("Book");
+    TrackerDataSet::Target t;
+    t.info = {"coloring", "0", 0.2f, 0.28f, TrackerDataSet::Channel::Lines};
+    t.referenceWidth = 48;
+    t.referenceHeight = 64;
+    set.targets().push_back(t);
+    set.Save(dir.string());
+    EXPECT_EQ(TrackerDataSet::Load((dir / "Book.xml").string()).targets()[0].info.channel, TrackerDataSet::Channel::Lines);
+
+    // The same pair as the first version wrote it: no <features>, version 1 in both files.
+    std::string xml = ReadText(dir / "Book.xml"), dat = ReadText(dir / "Book.dat");
+    Replace(xml, "<version>2</version>", "<version>1</version>");
+    Replace(xml, "<features>lines</features>", "");
+    dat[8] = 1;
+    WriteText(dir / "Book.xml", xml);
+    WriteText(dir / "Book.dat", dat);
+    TrackerDataSet old = TrackerDataSet::Load((dir / "Book.xml").string());
+    ASSERT_EQ(old.targets().size(), 1u);
+    EXPECT_EQ(old.targets()[0].info.name, "coloring");
+    EXPECT_EQ(old.targets()[0].info.channel, TrackerDataSet::Channel::Grey);
+
+    Replace(xml, "<version>1</version>", "<version>3</version>");
+    WriteText(dir / "Book.xml", xml);
+    try {
+        TrackerDataSet::Load((dir / "Book.xml").string());
+        FAIL() << "a later version loaded";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), (dir / "Book.xml").string() + ": version 3 is not supported (expected 1 to 2)");
+    }
+}
+
+namespace {
+
 struct BadList {
     const char* name;
     std::string from;  // a part of the list as it was saved...
