@@ -130,11 +130,31 @@ TrackingState OpenCvImageTracker::ProcessFrame(const CameraFrame& frame) {
     cv::buildOpticalFlowPyramid(gray, pyramid, cv::Size(PageTracker::kWindow, PageTracker::kWindow), PageTracker::kLevels);
     if (previousPyramid_.empty() || previousPyramid_[0].size() != gray.size()) tracks_.clear();
 
-    // Follow what was seen, dropping pages whose flow degraded.
+    // Follow what was seen. Now and then, and whenever following degrades, the page is aligned
+    // with its picture where it was last seen: that takes out the drift optical flow gathers,
+    // keeps a page the flow loses for a frame (motion blur, a hand passing), and drops a page whose
+    // picture is no longer there.
+    PageDetector::Frame channels;  // the frame on each channel, made when first needed
+    auto view = [&]() -> const PageDetector::Frame& {
+        if (channels.size.area() == 0) channels = detector_.Describe(frame.image, gray, false);
+        return channels;
+    };
     bool lostOne = false;
     std::vector<PageTracker> kept;
     for (auto& track : tracks_) {
-        if (track.Track(previousPyramid_, pyramid, gray) && detector_.PlausibleOutline(track.target(), track.homography(), gray.size())) {
+        bool followed = track.Track(previousPyramid_, pyramid, gray) &&
+                        detector_.PlausibleOutline(track.target(), track.homography(), gray.size());
+        if (!followed || track.framesTracked() % kCheckInterval == 0) {
+            auto r = detector_.Align(track.target(), view(), track.homography());
+            if (r.converged && PageDetector::Believable(r) && detector_.PlausibleOutline(track.target(), r.homography, gray.size())) {
+                track.Rebase(gray, r.homography);
+                ++stats_.realignments;
+                followed = true;
+            } else if (followed && PageDetector::Gone(r)) {
+                followed = false;
+            }
+        }
+        if (followed) {
             kept.push_back(std::move(track));
         } else {
             lostOne = true;
@@ -151,8 +171,7 @@ TrackingState OpenCvImageTracker::ProcessFrame(const CameraFrame& frame) {
         if (lostOne) ++stats_.redetections;
         std::vector<int> skip;
         for (auto& t : tracks_) skip.push_back(t.target());
-        auto features = PageFeatures::Detect(gray);
-        for (auto& d : detector_.Detect(features, gray.size(), capacity - int(tracks_.size()), skip)) {
+        for (auto& d : detector_.Detect(detector_.Describe(frame.image, gray), capacity - int(tracks_.size()), skip)) {
             PageTracker track;
             const auto& t = *targets_[d.target];
             track.Begin(d.target, gray, d.referencePoints, d.framePoints, d.homography,

@@ -28,11 +28,15 @@ public:
         long detections = 0;     // frames on which recognition ran
         long trackedFrames = 0;  // frames on which a page was followed by flow
         long redetections = 0;   // recognitions that ran because a followed page was lost
+        long realignments = 0;   // followed pages put back on their picture
     };
 
     static constexpr int kMaxMultiPages = 4;
     static constexpr int kMultiDetectInterval = 10;  // frames between searches for more pages
     static constexpr int kExtendedHoldFrames = 30;   // half a second at 60 fps
+    // A followed page is checked against its picture every this many frames: more often corrects
+    // drift sooner and notices a page taken away sooner, at the cost of an alignment each time.
+    static constexpr int kCheckInterval = 15;
     // Smaller frames cannot show a page well enough to recognise it.
     static constexpr int kMinFrameWidth = 64;
     static constexpr int kMinFrameHeight = 48;

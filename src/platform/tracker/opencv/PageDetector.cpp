@@ -4,10 +4,8 @@
 #include <bit>
 #include <cstring>
 #include <numeric>
-
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/video/tracking.hpp>
 
 namespace arbook {
 
@@ -18,29 +16,74 @@ constexpr float kRatio = 0.8f;
 constexpr int kMaxDistance = 64;  // Hamming bits of 256
 // Keypoints of one target closer than this (reference pixels) are one point seen at two scales.
 constexpr float kSamePoint = 6.0f;
-constexpr int kCandidates = 3;    // best-voted targets that get a RANSAC each
-constexpr int kMinVotes = 12;
-// Refusal rule: what a detection must show to be believed.
-constexpr int kMinFirstInliers = 10;
-constexpr int kMinInliers = 15;
-constexpr double kMinInlierShare = 0.25;
-constexpr double kMinAreaShare = 0.004;  // of the frame
+constexpr int kCandidates = 4;  // best-voted targets that get a RANSAC each
+// A candidate needs this many votes and RANSAC inliers to be looked at; it is believed only when
+// its picture, aligned with the frame, agrees with it (kMinAgreement), so these stay low for
+// small, blurred and dim pages.
+constexpr int kMinVotes = 5;
+constexpr int kMinFirstInliers = 5;
+constexpr int kMinInliers = 8;            // for the guided pass's fit to replace the first
 constexpr double kRansacThreshold = 5.0;  // frame pixels
+constexpr double kMinAreaShare = 0.004;   // of the frame
 // Guided pass: reference keypoints re-matched near where the first homography puts them. A wider
 // radius forgives a worse first estimate but lets more look-alikes in; a descriptor closer than
 // kGuideMaxDistance is very unlikely to be chance at that radius.
 constexpr float kGuideRadius = 8.0f;
 constexpr int kGuideMaxDistance = 50;
 constexpr double kGuideThreshold = 2.5;  // frame pixels
-// Alignment with the page image: corners followed per page (more is steadier and slower), the
-// flow window, how far a corner may move, and the fit's tolerance.
-constexpr int kRefineCorners = 120;
-constexpr int kRefineWindow = 11;
-constexpr float kRefineMaxShift = 4.0f;  // reference pixels
-constexpr double kAlignThreshold = 1.0;  // frame pixels
-constexpr int kFrameMargin = 8;          // corners this close to the frame edge see the border
-// An alignment that moves the page outline further than this has locked onto something else.
-constexpr double kMaxRefineDrift = 6.0;  // frame pixels
+// What a page's picture must show to be believed: most of its textured cells in view agree with
+// the frame, and enough of them are in view to mean something.
+constexpr double kMinAgreement = 0.5;
+constexpr double kBlurredAgreement = 0.1;  // more per step of blur
+constexpr int kMinCells = 6;
+constexpr double kGoneAgreement = 0.2;
+
+// Matches of one page turn and scale alike: ORB's orientations differ by the page's roll (give or
+// take what a tilt of 40 degrees bends them) and sizes by its scale. Random matches spread over
+// every turn, so keeping the matches near the busiest turn and the usual scale removes most of
+// them before RANSAC.
+constexpr int kTurnBins = 36;         // of 10 degrees
+constexpr int kTurnWindow = 3;        // bins either side of the busiest: +-35 degrees
+constexpr float kScaleWindow = 0.8f;  // log2 of the size ratio, either side of the median
+
+struct Match {
+    int ref;    // index into the target's keypoints
+    int frame;  // index into the frame's keypoints
+};
+
+void KeepConsistent(std::vector<Match>& matches, const std::vector<float>& refAngles,
+                    const std::vector<float>& refLogSizes, const std::vector<cv::KeyPoint>& frame) {
+    if (matches.size() < 4) return;
+    int bins[kTurnBins] = {};
+    std::vector<int> bin(matches.size());
+    for (size_t i = 0; i < matches.size(); ++i) {
+        float d = frame[matches[i].frame].angle - refAngles[matches[i].ref];
+        d = std::fmod(d + 720.0f, 360.0f);
+        bin[i] = std::min(kTurnBins - 1, int(d * kTurnBins / 360.0f));
+        ++bins[bin[i]];
+    }
+    int best = 0, bestCount = -1;
+    for (int b = 0; b < kTurnBins; ++b) {
+        int n = 0;
+        for (int o = -kTurnWindow; o <= kTurnWindow; ++o) n += bins[(b + o + kTurnBins) % kTurnBins];
+        if (n > bestCount) bestCount = n, best = b;
+    }
+    std::vector<Match> turned;
+    std::vector<float> scales;
+    for (size_t i = 0; i < matches.size(); ++i) {
+        int off = std::abs(bin[i] - best);
+        if (std::min(off, kTurnBins - off) > kTurnWindow) continue;
+        turned.push_back(matches[i]);
+        scales.push_back(std::log2(std::max(1e-3f, frame[matches[i].frame].size)) -
+                         refLogSizes[matches[i].ref]);
+    }
+    std::vector<float> sorted = scales;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    float median = sorted.empty() ? 0 : sorted[sorted.size() / 2];
+    matches.clear();
+    for (size_t i = 0; i < turned.size(); ++i)
+        if (std::abs(scales[i] - median) <= kScaleWindow) matches.push_back(turned[i]);
+}
 
 int Hamming(const uchar* a, const uchar* b) {
     int d = 0;
@@ -58,97 +101,60 @@ int Hamming(const uchar* a, const uchar* b) {
 void PageDetector::Load(const std::vector<const TrackerDataSet::Target*>& targets) {
     targets_ = targets;
     points_.assign(targets.size(), {});
+    angles_.assign(targets.size(), {});
+    logSizes_.assign(targets.size(), {});
     descriptors_.assign(targets.size(), cv::Mat());
-    index_.Clear();
+    for (auto& index : index_) index.Clear();
+    std::fill(std::begin(channelUsed_), std::end(channelUsed_), false);
     for (size_t t = 0; t < targets.size(); ++t) {
+        int c = int(targets[t]->info.channel);
+        channelUsed_[c] = true;
         for (auto& level : targets[t]->levels) {
             if (level.descriptors.empty()) continue;
-            index_.Add(int(t), level.descriptors, int(points_[t].size()));
-            for (auto& k : level.keypoints) points_[t].push_back(k.pt);
+            index_[c].Add(int(t), level.descriptors, int(points_[t].size()));
+            for (auto& k : level.keypoints) {
+                points_[t].push_back(k.pt);
+                angles_[t].push_back(k.angle);
+                logSizes_[t].push_back(std::log2(std::max(1e-3f, k.size)));
+            }
             descriptors_[t].push_back(level.descriptors);
         }
     }
-    index_.Build();
-    decoded_.clear();
+    for (int c = 0; c < PageFeatures::kChannels; ++c)
+        if (channelUsed_[c]) index_[c].Build();
+    aligner_.Load(targets);
 }
 
-const PageDetector::Decoded* PageDetector::Decode(int t) const {
-    auto it = std::find_if(decoded_.begin(), decoded_.end(), [&](const Decoded& d) { return d.target == t; });
-    if (it != decoded_.end()) {
-        std::rotate(it, it + 1, decoded_.end());
-        return &decoded_.back();
-    }
-    Decoded d;
-    d.target = t;
-    d.image = targets_[t]->ReferenceImage();
-    if (d.image.empty()) return nullptr;
-    cv::goodFeaturesToTrack(d.image, d.corners, kRefineCorners, 0.02, 6, cv::noArray(), 5);
-    if (decoded_.size() == kDecodedPages) decoded_.erase(decoded_.begin());
-    decoded_.push_back(std::move(d));
-    return &decoded_.back();
-}
-
-bool PageDetector::Refine(int t, const cv::Mat& gray, cv::Matx33d& h) const {
-    const auto& target = *targets_[t];
-    if (gray.empty()) return false;
-    const Decoded* page = Decode(t);
-    if (!page || page->corners.size() < size_t(kMinInliers)) return false;
-    const cv::Mat& image = page->image;
-    const auto& corners = page->corners;
-    double ax = double(target.referenceWidth) / image.cols, ay = double(target.referenceHeight) / image.rows;
-    cv::Matx33d referenceFromImage(ax, 0, 0.5 * ax - 0.5, 0, ay, 0.5 * ay - 0.5, 0, 0, 1);
-    cv::Matx33d current = h;
-    for (int pass = 0; pass < 2; ++pass) {
-        cv::Matx33d frameFromImage = current * referenceFromImage;
-        cv::Mat warped;
-        cv::warpPerspective(gray, warped, frameFromImage, image.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
-                            cv::BORDER_REPLICATE);
-        // Lighting differs between the printed page and the camera: match gain and offset first.
-        cv::Scalar pm, ps, wm, ws;
-        cv::meanStdDev(image, pm, ps);
-        cv::meanStdDev(warped, wm, ws);
-        if (ws[0] > 1) warped.convertTo(warped, CV_8U, ps[0] / ws[0], pm[0] - wm[0] * ps[0] / ws[0]);
-        std::vector<cv::Point2f> moved;
-        std::vector<uchar> status;
-        std::vector<float> error;
-        cv::calcOpticalFlowPyrLK(image, warped, corners, moved, status, error, cv::Size(kRefineWindow, kRefineWindow), 2,
-                                 cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.01));
-        std::vector<cv::Point2f> ref, img, at, seen;
-        for (size_t i = 0; i < corners.size(); ++i) {
-            if (!status[i] || cv::norm(moved[i] - corners[i]) > kRefineMaxShift) continue;
-            at.push_back(corners[i]);
-            seen.push_back(moved[i]);
-        }
-        if (at.size() < size_t(kMinInliers)) return false;
-        cv::perspectiveTransform(at, ref, cv::Matx33f(referenceFromImage));
-        cv::perspectiveTransform(seen, img, cv::Matx33f(frameFromImage));
-        std::vector<cv::Point2f> r, m;
-        for (size_t i = 0; i < img.size(); ++i)
-            if (img[i].x >= kFrameMargin && img[i].y >= kFrameMargin && img[i].x < gray.cols - kFrameMargin &&
-                img[i].y < gray.rows - kFrameMargin)
-                r.push_back(ref[i]), m.push_back(img[i]);
-        if (r.size() < size_t(kMinInliers)) return false;
-        std::vector<uchar> mask;
-        cv::Mat fit = cv::findHomography(r, m, cv::RANSAC, kAlignThreshold, mask, 500, 0.995);
-        if (fit.empty() || cv::countNonZero(mask) < kMinInliers) return false;
-        current = cv::Matx33d(fit);
-    }
-    auto before = Corners(t, h), after = Corners(t, current);
-    for (int i = 0; i < 4; ++i)
-        if (cv::norm(before[i] - after[i]) > kMaxRefineDrift) return false;
-    h = current;
-    return true;
+PageDetector::Frame PageDetector::Describe(const cv::Mat& image, const cv::Mat& grey, bool features) const {
+    Frame f;
+    f.size = image.size();
+    f.images[int(PageFeatures::Channel::Grey)] = grey.empty() ? PageFeatures::ToGray(image) : grey;
+    if (channelUsed_[int(PageFeatures::Channel::Lines)])
+        f.images[int(PageFeatures::Channel::Lines)] = PageFeatures::Lines(image);
+    if (features)
+        for (int c = 0; c < PageFeatures::kChannels; ++c)
+            if (channelUsed_[c]) f.features[c] = PageFeatures::Detect(f.images[c]);
+    return f;
 }
 
 std::vector<cv::Point2f> PageDetector::Corners(int target, const cv::Matx33d& h) const {
     float w = float(targets_[target]->referenceWidth), hh = float(targets_[target]->referenceHeight);
     // Pixel centres run 0..w-1; the page's outer edges are half a pixel further out.
-    std::vector<cv::Point2f> ref{{-0.5f, -0.5f}, {w - 0.5f, -0.5f}, {w - 0.5f, hh - 0.5f}, {-0.5f, hh - 0.5f}}, out;
+    std::vector<cv::Point2f> ref{
+        {-0.5f, -0.5f}, {w - 0.5f, -0.5f}, {w - 0.5f, hh - 0.5f}, {-0.5f, hh - 0.5f}},
+        out;
     cv::perspectiveTransform(ref, out, cv::Matx33f(h));
     return out;
 }
 
 bool PageDetector::PlausibleOutline(int target, const cv::Matx33d& h, cv::Size frameSize) const {
+    // The page must lie in front of the camera: every corner on the same side of the
+    // homography's projective divide (a page folded through the horizon is no page).
+    float w = float(targets_[target]->referenceWidth), hh = float(targets_[target]->referenceHeight);
+    int positive = 0;
+    for (auto [x, y] : {std::pair{0.0f, 0.0f}, {w, 0.0f}, {w, hh}, {0.0f, hh}})
+        positive += h(2, 0) * x + h(2, 1) * y + h(2, 2) > 0;
+    if (positive != 0 && positive != 4) return false;
     auto c = Corners(target, h);
     for (auto& p : c)
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
@@ -165,28 +171,48 @@ bool PageDetector::PlausibleOutline(int target, const cv::Matx33d& h, cv::Size f
     return minSide > 0.08 * maxSide;
 }
 
+PageAligner::Result PageDetector::Align(int t, const Frame& frame, const cv::Matx33d& h) const {
+    return aligner_.Align(t, frame.images[int(targets_[t]->info.channel)], h);
+}
+
+PageAligner::Result PageDetector::Check(int t, const Frame& frame, const cv::Matx33d& h) const {
+    return aligner_.Check(t, frame.images[int(targets_[t]->info.channel)], h);
+}
+
+bool PageDetector::Believable(const PageAligner::Result& r) {
+    // A blurred frame matches a page loosely wherever it lies: then more of it must agree.
+    return r.cells >= kMinCells && r.agreement >= kMinAgreement + kBlurredAgreement * r.blur;
+}
+
+bool PageDetector::Gone(const PageAligner::Result& r) {
+    return r.cells >= kMinCells && r.agreement < kGoneAgreement;
+}
+
 bool PageDetector::Verify(int t, const std::vector<cv::Point2f>& ref, const std::vector<cv::Point2f>& img,
-                          const PageFeatures::Frame& frame, cv::Size frameSize, Detection& out) const {
+                          const Frame& frame, Detection& out) const {
     std::vector<uchar> mask;
-    cv::Mat h = cv::findHomography(ref, img, cv::RANSAC, kRansacThreshold, mask, 2000, 0.995);
+    cv::Mat h = cv::findHomography(ref, img, cv::RANSAC, kRansacThreshold, mask, 1000, 0.995);
     if (h.empty()) return false;
     int inliers = cv::countNonZero(mask);
     if (inliers < kMinFirstInliers) return false;
     cv::Matx33d first(h);
-    if (!PlausibleOutline(t, first, frameSize)) return false;
+    if (!PlausibleOutline(t, first, frame.size)) return false;
 
     // Guided pass: every frame keypoint against the target keypoints the first estimate puts
-    // near it. More and better-spread correspondences give a steadier homography.
+    // near it. More and better-spread correspondences give a better start for the alignment.
+    const auto& features = frame.features[int(targets_[t]->info.channel)];
     std::vector<cv::Point2f> projected;
     cv::perspectiveTransform(points_[t], projected, cv::Matx33f(first));
     const cv::Mat& td = descriptors_[t];
     std::vector<cv::Point2f> gRef, gImg;
-    for (size_t q = 0; q < frame.keypoints.size(); ++q) {
-        const cv::Point2f& p = frame.keypoints[q].pt;
+    for (size_t q = 0; q < features.keypoints.size(); ++q) {
+        const cv::Point2f& p = features.keypoints[q].pt;
         int best = -1, bestD = kGuideMaxDistance;
         for (size_t k = 0; k < projected.size(); ++k) {
-            if (std::abs(projected[k].x - p.x) > kGuideRadius || std::abs(projected[k].y - p.y) > kGuideRadius) continue;
-            int d = Hamming(frame.descriptors.ptr(int(q)), td.ptr(int(k)));
+            if (std::abs(projected[k].x - p.x) > kGuideRadius ||
+                std::abs(projected[k].y - p.y) > kGuideRadius)
+                continue;
+            int d = Hamming(features.descriptors.ptr(int(q)), td.ptr(int(k)));
             if (d < bestD) bestD = d, best = int(k);
         }
         if (best >= 0) {
@@ -194,70 +220,87 @@ bool PageDetector::Verify(int t, const std::vector<cv::Point2f>& ref, const std:
             gImg.push_back(p);
         }
     }
-    cv::Matx33d final = first;
-    out.referencePoints.clear();
-    out.framePoints.clear();
+    cv::Matx33d estimate = first;
+    std::vector<cv::Point2f> inRef, inImg;
     if (int(gRef.size()) >= kMinInliers) {
         std::vector<uchar> gMask;
         cv::Mat g = cv::findHomography(gRef, gImg, cv::USAC_MAGSAC, kGuideThreshold, gMask, 2000, 0.999);
-        if (!g.empty() && cv::countNonZero(gMask) >= std::min(inliers, 2 * kMinInliers) && PlausibleOutline(t, cv::Matx33d(g), frameSize)) {
-            final = cv::Matx33d(g);
+        if (!g.empty() && cv::countNonZero(gMask) >= inliers &&
+            PlausibleOutline(t, cv::Matx33d(g), frame.size)) {
+            estimate = cv::Matx33d(g);
             for (size_t i = 0; i < gMask.size(); ++i)
-                if (gMask[i]) out.referencePoints.push_back(gRef[i]), out.framePoints.push_back(gImg[i]);
+                if (gMask[i]) inRef.push_back(gRef[i]), inImg.push_back(gImg[i]);
         }
     }
-    if (out.referencePoints.empty())
+    if (inRef.empty())
         for (size_t i = 0; i < mask.size(); ++i)
-            if (mask[i]) out.referencePoints.push_back(ref[i]), out.framePoints.push_back(img[i]);
-    // Refusal: enough correspondences agree on one plausible page, and they carried a fair share
-    // of the votes.
-    if (int(out.referencePoints.size()) < kMinInliers || inliers < kMinInlierShare * ref.size()) return false;
-    Refine(t, frame.gray, final);
+            if (mask[i]) inRef.push_back(ref[i]), inImg.push_back(img[i]);
+
+    // The picture must agree: align the page image with the frame and compare them.
+    PageAligner::Result aligned = Align(t, frame, estimate);
+    if (!aligned.converged || !Believable(aligned) || !PlausibleOutline(t, aligned.homography, frame.size))
+        return false;
     out.target = t;
-    out.homography = final;
-    out.inliers = int(out.referencePoints.size());
+    out.homography = aligned.homography;
+    out.inliers = int(inRef.size());
     out.votes = int(ref.size());
+    out.agreement = aligned.agreement;
+    out.referencePoints = std::move(inRef);
+    out.framePoints = std::move(inImg);
     return true;
 }
 
-std::vector<PageDetector::Detection> PageDetector::Detect(const PageFeatures::Frame& frame, cv::Size frameSize,
-                                                          int maxResults, const std::vector<int>& skip) const {
+std::vector<PageDetector::Detection> PageDetector::Detect(const Frame& frame, int maxResults,
+                                                          const std::vector<int>& skip) const {
     std::vector<Detection> found;
-    if (targets_.empty() || frame.descriptors.empty()) return found;
-    std::vector<std::vector<TargetIndex::Neighbour>> knn;
-    index_.Search(frame.descriptors, 3, knn);
-
-    std::vector<std::vector<cv::Point2f>> ref(targets_.size()), img(targets_.size());
-    for (size_t q = 0; q < knn.size(); ++q) {
-        auto& c = knn[q];
-        if (c.empty() || c[0].distance > kMaxDistance) continue;
-        const auto& best = index_.entry(c[0].entry);
-        const cv::Point2f& bp = points_[best.target][best.keypoint];
-        // The nearest candidate that is not the same page point at another scale.
-        int second = kMaxDistance * 2;
-        for (size_t j = 1; j < c.size(); ++j) {
-            const auto& e = index_.entry(c[j].entry);
-            if (e.target == best.target && cv::norm(points_[e.target][e.keypoint] - bp) < kSamePoint) continue;
-            second = c[j].distance;
-            break;
+    if (targets_.empty()) return found;
+    std::vector<std::vector<Match>> matches(targets_.size());
+    for (int c = 0; c < PageFeatures::kChannels; ++c) {
+        const auto& features = frame.features[c];
+        if (!channelUsed_[c] || features.descriptors.empty()) continue;
+        std::vector<std::vector<TargetIndex::Neighbour>> knn;
+        index_[c].Search(features.descriptors, 3, knn);
+        for (size_t q = 0; q < knn.size(); ++q) {
+            auto& n = knn[q];
+            if (n.empty() || n[0].distance > kMaxDistance) continue;
+            const auto& best = index_[c].entry(n[0].entry);
+            const cv::Point2f& bp = points_[best.target][best.keypoint];
+            // The nearest candidate that is not the same page point at another scale.
+            int second = kMaxDistance * 2;
+            for (size_t j = 1; j < n.size(); ++j) {
+                const auto& e = index_[c].entry(n[j].entry);
+                if (e.target == best.target && cv::norm(points_[e.target][e.keypoint] - bp) < kSamePoint)
+                    continue;
+                second = n[j].distance;
+                break;
+            }
+            if (n[0].distance >= kRatio * second) continue;
+            if (std::find(skip.begin(), skip.end(), best.target) != skip.end()) continue;
+            matches[best.target].push_back({best.keypoint, int(q)});
         }
-        if (c[0].distance >= kRatio * second) continue;
-        if (std::find(skip.begin(), skip.end(), best.target) != skip.end()) continue;
-        ref[best.target].push_back(bp);
-        img[best.target].push_back(frame.keypoints[q].pt);
+    }
+    std::vector<std::vector<cv::Point2f>> ref(targets_.size()), img(targets_.size());
+    for (size_t t = 0; t < targets_.size(); ++t) {
+        if (int(matches[t].size()) < kMinVotes) continue;
+        const auto& keypoints = frame.features[int(targets_[t]->info.channel)].keypoints;
+        KeepConsistent(matches[t], angles_[t], logSizes_[t], keypoints);
+        for (auto& m : matches[t]) {
+            ref[t].push_back(points_[t][m.ref]);
+            img[t].push_back(keypoints[m.frame].pt);
+        }
     }
     std::vector<int> order(targets_.size());
     std::iota(order.begin(), order.end(), 0);
-    std::partial_sort(order.begin(), order.begin() + std::min<size_t>(kCandidates, order.size()), order.end(),
+    int candidates = std::min<int>(kCandidates, int(order.size()));
+    std::partial_sort(order.begin(), order.begin() + candidates, order.end(),
                       [&](int a, int b) { return ref[a].size() > ref[b].size(); });
-    for (int i = 0; i < std::min<int>(kCandidates, int(order.size())); ++i) {
+    for (int i = 0; i < candidates && int(found.size()) < maxResults; ++i) {
         int t = order[i];
         if (int(ref[t].size()) < kMinVotes) break;
         Detection d;
-        if (Verify(t, ref[t], img[t], frame, frameSize, d)) found.push_back(std::move(d));
+        if (Verify(t, ref[t], img[t], frame, d)) found.push_back(std::move(d));
     }
-    std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.inliers > b.inliers; });
-    if (int(found.size()) > maxResults) found.resize(maxResults);
+    std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.agreement > b.agreement; });
     return found;
 }
 

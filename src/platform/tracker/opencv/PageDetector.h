@@ -1,14 +1,15 @@
 #pragma once
-// Recognition: frame features matched through one index over every loaded target, votes per
-// target, then RANSAC homographies for the best-voted few, a guided second pass for accuracy, and
-// a refusal rule (enough inliers, a large enough share of the votes, a plausible page outline)
-// that keeps false positives out.
-
-#include <vector>
+// Recognition: frame features matched through one index per channel over every loaded target,
+// votes per target, then a RANSAC homography for each of the best-voted few, a guided second
+// pass, alignment with the page image, and a refusal rule: a page is reported only when enough
+// correspondences agree on a plausible outline and the page's picture agrees with the frame
+// there. "Not found" is preferred to a wrong pose.
 
 #include <opencv2/core.hpp>
+#include <vector>
 
 #include "platform/tracker/TrackerDataSet.h"
+#include "platform/tracker/opencv/PageAligner.h"
 #include "platform/tracker/opencv/PageFeatures.h"
 #include "platform/tracker/opencv/TargetIndex.h"
 
@@ -21,45 +22,59 @@ public:
         cv::Matx33d homography;  // reference pixels -> frame pixels
         int inliers = 0;
         int votes = 0;
-        std::vector<cv::Point2f> referencePoints;  // the inlier correspondences
+        double agreement = 0;  // share of the page's textured cells in view that match the frame
+        std::vector<cv::Point2f> referencePoints;  // correspondences to start following the page from
         std::vector<cv::Point2f> framePoints;
+    };
+    // A camera frame as recognition sees it: its image on each channel a loaded target uses, and
+    // their features.
+    struct Frame {
+        cv::Size size;
+        cv::Mat images[PageFeatures::kChannels];
+        PageFeatures::Frame features[PageFeatures::kChannels];
     };
 
     // Indexes the targets (replacing what was indexed before). The targets must outlive the
     // detector or the next Load.
     void Load(const std::vector<const TrackerDataSet::Target*>& targets);
     int targetCount() const { return static_cast<int>(targets_.size()); }
+    bool usesChannel(PageFeatures::Channel c) const { return channelUsed_[int(c)]; }
 
+    // The channel images of a BGR or grey frame (`grey` may be given when it is at hand) and,
+    // when `features` is true, their features.
+    Frame Describe(const cv::Mat& image, const cv::Mat& grey = {}, bool features = true) const;
     // Pages found in the frame, best first, at most `maxResults`; targets in `skip` are ignored.
-    std::vector<Detection> Detect(const PageFeatures::Frame& frame, cv::Size frameSize, int maxResults = 1,
+    std::vector<Detection> Detect(const Frame& frame, int maxResults = 1,
                                   const std::vector<int>& skip = {}) const;
+    std::vector<Detection> Detect(const cv::Mat& image, int maxResults = 1) const {
+        return Detect(Describe(image), maxResults);
+    }
 
     // The four page corners in the frame (top-left, top-right, bottom-right, bottom-left).
     std::vector<cv::Point2f> Corners(int target, const cv::Matx33d& homography) const;
     // True when the outline of the page under `homography` is a page a camera can see.
     bool PlausibleOutline(int target, const cv::Matx33d& homography, cv::Size frameSize) const;
-
-    // Sharpens `homography` by aligning the page image with the frame (optical flow between
-    // the page and the frame warped onto it). False, leaving it unchanged, when it cannot.
-    bool Refine(int target, const cv::Mat& gray, cv::Matx33d& homography) const;
+    // Alignment and the agreement check of a followed page (see PageAligner).
+    PageAligner::Result Align(int target, const Frame& frame, const cv::Matx33d& homography) const;
+    PageAligner::Result Check(int target, const Frame& frame, const cv::Matx33d& homography) const;
+    // True when an aligned page agrees with the frame well enough to be believed.
+    static bool Believable(const PageAligner::Result& r);
+    // True when enough of the page is in view to judge and almost none of it agrees: the page has
+    // gone (a followed page covered by a hand still agrees where it shows).
+    static bool Gone(const PageAligner::Result& r);
 
 private:
     bool Verify(int target, const std::vector<cv::Point2f>& ref, const std::vector<cv::Point2f>& img,
-                const PageFeatures::Frame& frame, cv::Size frameSize, Detection& out) const;
+                const Frame& frame, Detection& out) const;
 
     std::vector<const TrackerDataSet::Target*> targets_;
     std::vector<std::vector<cv::Point2f>> points_;  // per target, keypoints of every level in order
+    std::vector<std::vector<float>> angles_;        // their orientations (degrees)
+    std::vector<std::vector<float>> logSizes_;      // and log2 of their sizes (reference pixels)
     std::vector<cv::Mat> descriptors_;              // per target, rows in the same order
-    // Page images decoded for refinement, with their corners; the pages refined last are kept.
-    struct Decoded {
-        int target = -1;
-        cv::Mat image;
-        std::vector<cv::Point2f> corners;
-    };
-    const Decoded* Decode(int target) const;  // not thread-safe: detection runs on one thread
-    static constexpr size_t kDecodedPages = 8;
-    mutable std::vector<Decoded> decoded_;  // most recent last
-    TargetIndex index_;
+    bool channelUsed_[PageFeatures::kChannels] = {};
+    TargetIndex index_[PageFeatures::kChannels];
+    PageAligner aligner_;
 };
 
 }  // namespace arbook

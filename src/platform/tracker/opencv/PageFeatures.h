@@ -1,11 +1,11 @@
 #pragma once
 // Keypoints and ORB descriptors: of a page image when a data set is built, and of each camera
-// frame when pages are recognised. Both sides use the same detector settings.
-
-#include <string>
-#include <vector>
+// frame when pages are recognised. Both sides use the same detector settings, on the same
+// channel: the grey image, or for line art its printed lines (see Lines).
 
 #include <opencv2/core.hpp>
+#include <string>
+#include <vector>
 
 #include "platform/tracker/TrackerDataSet.h"
 
@@ -13,28 +13,35 @@ namespace arbook {
 
 class PageFeatures {
 public:
+    using Channel = TrackerDataSet::Channel;
+    static constexpr int kChannels = 2;
+
     struct Frame {
         std::vector<cv::KeyPoint> keypoints;
         cv::Mat descriptors;
-        cv::Mat gray;  // the frame itself
-    };
-    struct Quality {
-        int features = 0;
-        double spread = 0;    // share of the page's grid cells that hold features (0..1)
-        double repeated = 0;  // share of features with a look-alike elsewhere on the page (0..1)
-        std::vector<std::string> warnings;
+        cv::Mat image;  // the channel image the features were measured on
     };
 
     // Pages are measured at their own size, or shrunk to this many pixels on their longer side.
     static constexpr int kReferenceSize = 800;
 
     static cv::Mat ToGray(const cv::Mat& image);
-    // Features of a page image at several scales. Height in scene units follows the aspect ratio.
-    static TrackerDataSet::Target BuildTarget(const cv::Mat& page, const std::string& name, const std::string& id,
-                                              float width);
-    static Quality Assess(const TrackerDataSet::Target& target);
-    // Features of a camera frame (8-bit grey).
-    static Frame Detect(const cv::Mat& gray);
+    // The thin dark strokes of an image (BGR or grey) as dark lines on white, with everything
+    // wider than a stroke (colouring, shading, light falling unevenly) gone: a coloured-in coloring
+    // page gives the same lines as its line art.
+    static cv::Mat Lines(const cv::Mat& image);
+    static cv::Mat ChannelImage(const cv::Mat& image, Channel channel);
+    // True for line art: mostly blank paper with thin dark strokes and little colour.
+    static bool LooksLikeLineArt(const cv::Mat& image);
+
+    // Features of a page image at several scales, on the channel LooksLikeLineArt chooses. Height
+    // in scene units follows the aspect ratio.
+    static TrackerDataSet::Target BuildTarget(const cv::Mat& page, const std::string& name,
+                                              const std::string& id, float width);
+    static TrackerDataSet::Target BuildTarget(const cv::Mat& page, const std::string& name,
+                                              const std::string& id, float width, Channel channel);
+    // Features of a camera frame's channel image (8-bit, one channel).
+    static Frame Detect(const cv::Mat& channelImage);
 };
 
 }  // namespace arbook

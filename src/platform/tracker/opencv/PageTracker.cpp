@@ -62,6 +62,13 @@ void PageTracker::Begin(int target, const cv::Mat& gray, const std::vector<cv::P
     frames_ = 0;
 }
 
+void PageTracker::Rebase(const cv::Mat& gray, const cv::Matx33d& homography) {
+    homography_ = homography;
+    if (!framePoints_.empty()) cv::perspectiveTransform(framePoints_, referencePoints_, cv::Matx33f(homography_.inv()));
+    if (int(framePoints_.size()) < kMaxPoints / 2) TopUp(gray);
+    startCount_ = int(framePoints_.size());
+}
+
 void PageTracker::TopUp(const cv::Mat& gray) {
     std::vector<cv::Point2f> outline{{0, 0},
                                      {float(referenceSize_.width), 0},

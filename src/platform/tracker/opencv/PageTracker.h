@@ -18,8 +18,12 @@ public:
     // Starts from a detection's correspondences, in the frame `gray`.
     void Begin(int target, const cv::Mat& gray, const std::vector<cv::Point2f>& referencePoints,
                const std::vector<cv::Point2f>& framePoints, const cv::Matx33d& homography, cv::Size referenceSize);
-    // Follows the page from the previous frame's pyramid into this one; false when it degraded.
+    // Follows the page from the previous frame's pyramid into this one; false when it degraded (the
+    // homography then stays where the page was last seen).
     bool Track(const std::vector<cv::Mat>& previous, const std::vector<cv::Mat>& current, const cv::Mat& gray);
+    // Puts the page at `homography` (an alignment with its picture): the followed points are
+    // anchored on the page anew, and fresh ones found when too few are left.
+    void Rebase(const cv::Mat& gray, const cv::Matx33d& homography);
 
     int target() const { return target_; }
     const cv::Matx33d& homography() const { return homography_; }

@@ -13,6 +13,11 @@ TEST(DemoDataSet, HoldsTheDemoPagesAndRecognisesEachOfThem) {
     const std::string root = std::string(ARBOOK_SOURCE_DIR) + "/content/demo/";
     TrackerDataSet set = TrackerDataSet::Load(root + "packaged/Vuforia/DemoBook.xml");
     ASSERT_EQ(set.targets().size(), 4u);
+    // The builder of today makes the same first page.
+    auto fresh = PageFeatures::BuildTarget(cv::imread(root + "assets/pages/page1.png"), "page1", "0", 0.2f);
+    ASSERT_EQ(set.targets()[0].levels.size(), fresh.levels.size());
+    EXPECT_EQ(set.targets()[0].info.channel, fresh.info.channel);
+    EXPECT_EQ(cv::norm(set.targets()[0].levels[0].descriptors, fresh.levels[0].descriptors, cv::NORM_HAMMING), 0);
     std::vector<const TrackerDataSet::Target*> targets;
     for (auto& t : set.targets()) targets.push_back(&t);
     PageDetector detector;
@@ -22,7 +27,7 @@ TEST(DemoDataSet, HoldsTheDemoPagesAndRecognisesEachOfThem) {
         EXPECT_EQ(set.targets()[i].info.name, name);
         cv::Mat page = cv::imread(root + "assets/pages/" + name + ".png");
         ASSERT_FALSE(page.empty()) << name;
-        auto found = detector.Detect(PageFeatures::Detect(PageFeatures::ToGray(page)), page.size());
+        auto found = detector.Detect(page);
         ASSERT_EQ(found.size(), 1u) << name;
         EXPECT_EQ(found[0].target, i) << name;
     }

@@ -12,6 +12,8 @@
 #include "platform/tracker/opencv/OpenCvImageTracker.h"
 #include "platform/tracker/opencv/PageFeatures.h"
 #include "platform/tracker/opencv/PlanarPose.h"
+#include "platform/tracker/opencv/TrackerViews.h"
+#include "support/ScratchDir.h"
 
 using namespace arbook;
 namespace fs = std::filesystem;
@@ -216,6 +218,81 @@ TEST_F(OpenCvTracker, UnusableCameraFramesAreReportedOnceAndTrackNothing) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "Image tracker: camera frame 3 is 10x10 with 3 channels of depth 0; frames must be 8-bit grey, BGR or "
                          "BGRA and at least 64x48");
+}
+
+
+namespace {
+
+std::vector<cv::Point2f> Shifted(const std::vector<cv::Point2f>& q, cv::Point2f by) {
+    std::vector<cv::Point2f> out;
+    for (auto& p : q) out.push_back(p + by);
+    return out;
+}
+
+CameraFrame Frame(const arbook::testing::View& v, long index) {
+    CameraFrame f;
+    f.image = v.image;
+    f.index = index;
+    f.intrinsics = CameraIntrinsics::FromFieldOfView(640, 480, 48);
+    return f;
+}
+
+}  // namespace
+
+TEST_F(OpenCvTracker, KeepsAPageThatAHandCoversOrThatLeavesTheFrameByHalf) {
+    cv::Mat page = LoadPage("page2").image;
+    const std::vector<cv::Point2f> quad{{170, 90}, {420, 100}, {440, 420}, {150, 410}};
+    OpenCvImageTracker tracker;
+    Load(tracker);
+    for (long i = 0; i < 60; ++i) {
+        arbook::testing::Look look{1.0, 0.9, 4, uint64_t(i)};
+        arbook::testing::View v;
+        if (i < 30) {
+            // A hand comes in from the right and covers up to about a third of the page.
+            v = arbook::testing::Place(page, quad, look);
+            float reach = std::min(1.0f, i / 20.0f);
+            cv::Mat covered = v.image.clone();
+            arbook::testing::Hand(covered, {640, 300}, {640 - reach * 330, 280}, 110);
+            v.image = covered;
+        } else {
+            // Then the page slides right until half of it is out of the frame.
+            v = arbook::testing::Place(page, Shifted(quad, {float(i - 30) * 12.0f, 0}), look);
+        }
+        auto state = tracker.ProcessFrame(Frame(v, i));
+        const Trackable& t = state.trackingResult().trackable();
+        ASSERT_TRUE(t.IsValid()) << "frame " << i;
+        EXPECT_EQ(t.name(), "page2");
+        std::vector<cv::Point2f> corners;
+        for (auto& c : t.imageCorners()) corners.emplace_back(c.x, c.y);
+        EXPECT_LT(arbook::testing::CornerError(corners, v.corners), 3.0) << "frame " << i;
+    }
+}
+
+TEST(OpenCvTrackerFlicker, AColouredInPageHeldStillWithNoiseIsNeverLostNorFoundAgain) {
+    arbook::testing::ScratchDir dir;
+    TrackerDataSet set;
+    set.set_name("Coloring");
+    set.targets().push_back(PageFeatures::BuildTarget(arbook::testing::LineArt(4), "coloring", "0", kPageWidth));
+    set.Save(dir.path());
+    OpenCvImageTracker tracker;
+    tracker.AddTrackerData(dir.path() + "/Coloring.xml");
+    ASSERT_TRUE(tracker.LoadTrackerData());
+    tracker.Start(TrackerType::ImageTarget);
+    cv::Mat coloured = arbook::testing::ColourIn(arbook::testing::LineArt(4), 4);
+    const std::vector<cv::Point2f> quad{{200, 110}, {430, 125}, {445, 400}, {185, 390}};
+    cv::RNG tremor(5);
+    int found = 0, lost = 0;
+    bool was = false;
+    for (long i = 0; i < 60; ++i) {
+        auto q = Shifted(quad, {float(tremor.gaussian(0.3)), float(tremor.gaussian(0.3))});
+        auto v = arbook::testing::Place(coloured, q, {1.2, 0.75, 6, uint64_t(100 + i)});
+        bool is = tracker.ProcessFrame(Frame(v, i)).trackingResult().trackable().IsValid();
+        found += is && !was;
+        lost += was && !is;
+        was = is;
+    }
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(lost, 0);
 }
 
 struct BrokenPair {

@@ -1,20 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-
 #include <opencv2/core/persistence.hpp>
 #include <opencv2/imgcodecs.hpp>
 
 #include "platform/tracker/opencv/PageDetector.h"
 #include "platform/tracker/opencv/PageFeatures.h"
+#include "platform/tracker/opencv/TrackerViews.h"
 
 using namespace arbook;
+using namespace arbook::testing;
 
 namespace {
 
-const std::string kData = "/usr/share/doc/opencv-doc/examples/data/";
-
-cv::Mat Read(const std::string& name) { return cv::imread(kData + name, cv::IMREAD_COLOR); }
+cv::Mat Read(const std::string& name) { return cv::imread(kOpenCvData + name, cv::IMREAD_COLOR); }
 
 // Reference pixels of a target built from an image of `size`, to that image's pixels.
 cv::Matx33d ImageFromReference(const TrackerDataSet::Target& t, cv::Size size) {
@@ -25,45 +24,75 @@ cv::Matx33d ImageFromReference(const TrackerDataSet::Target& t, cv::Size size) {
 class PageDetectorOnSamples : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(kData + "graf1.png")) GTEST_SKIP() << "opencv-doc sample data not installed";
+        if (!std::filesystem::exists(kOpenCvData + "graf1.png"))
+            GTEST_SKIP() << "opencv-doc sample data not installed";
     }
 };
 
+// A small book: two demo pages and a coloring page (line art), built once.
+struct Book {
+    std::vector<TrackerDataSet::Target> targets;
+    PageDetector detector;
+    Book() {
+        targets.push_back(
+            PageFeatures::BuildTarget(cv::imread(kDemoPages + "page2.png"), "page2", "0", 0.2f));
+        targets.push_back(
+            PageFeatures::BuildTarget(cv::imread(kDemoPages + "page3.png"), "page3", "1", 0.2f));
+        targets.push_back(PageFeatures::BuildTarget(LineArt(1), "coloring", "2", 0.2f));
+        std::vector<const TrackerDataSet::Target*> all;
+        for (auto& t : targets) all.push_back(&t);
+        detector.Load(all);
+    }
+    static Book& Get() {
+        static Book book;
+        return book;
+    }
+};
+
+struct ViewCase {
+    const char* name;
+    std::function<cv::Mat()> page;  // what the camera sees
+    std::vector<cv::Point2f> corners;
+    Look look;
+    int target;       // expected, -1 for nothing
+    double maxError;  // mean corner error allowed, pixels
+};
+
+void PrintTo(const ViewCase& c, std::ostream* os) { *os << c.name; }
+
+class PageDetectorViews : public ::testing::TestWithParam<ViewCase> {};
+
 }  // namespace
 
-TEST_F(PageDetectorOnSamples, Graf1IsFoundInGraf3WithinTwoPixelsOfTheTrueHomography) {
+TEST_F(PageDetectorOnSamples, Graf1IsFoundInGraf3WithinAPixelOfTheTrueHomography) {
     cv::Mat graf1 = Read("graf1.png"), graf3 = Read("graf3.png");
     auto target = PageFeatures::BuildTarget(graf1, "graf", "0", 1.0f);
     PageDetector detector;
     detector.Load({&target});
-    auto found = detector.Detect(PageFeatures::Detect(PageFeatures::ToGray(graf3)), graf3.size());
+    auto found = detector.Detect(graf3);
     ASSERT_EQ(found.size(), 1u);
 
-    cv::FileStorage fs(kData + "H1to3p.xml", cv::FileStorage::READ);
+    cv::FileStorage fs(kOpenCvData + "H1to3p.xml", cv::FileStorage::READ);
     cv::Mat truth;
     fs["H13"] >> truth;
     cv::Matx33d h = found[0].homography * ImageFromReference(target, graf1.size()).inv();
-    std::vector<cv::Point2f> corners{{0, 0}, {float(graf1.cols), 0}, {float(graf1.cols), float(graf1.rows)}, {0, float(graf1.rows)}};
+    std::vector<cv::Point2f> corners{
+        {0, 0}, {float(graf1.cols), 0}, {float(graf1.cols), float(graf1.rows)}, {0, float(graf1.rows)}};
     std::vector<cv::Point2f> ours, expected;
     cv::perspectiveTransform(corners, ours, cv::Matx33f(h));
     cv::perspectiveTransform(corners, expected, cv::Matx33f(cv::Matx33d(truth)));
-    double mean = 0;
-    for (int i = 0; i < 4; ++i) mean += cv::norm(ours[i] - expected[i]) / 4;
-    RecordProperty("graf1to3_mean_corner_error_px", std::to_string(mean));
-    std::printf("graf1->graf3 mean corner error: %.3f px (%d inliers)\n", mean, found[0].inliers);
-    EXPECT_LT(mean, 2.0);
+    EXPECT_LT(CornerError(ours, expected), 1.0);
 }
 
 TEST_F(PageDetectorOnSamples, BoxIsFoundInTheSceneAndUnrelatedAndDemoPagesAreNot) {
     cv::Mat box = Read("box.png"), scene = Read("box_in_scene.png");
     auto boxTarget = PageFeatures::BuildTarget(box, "box", "0", 1.0f);
     auto fruits = PageFeatures::BuildTarget(Read("fruits.jpg"), "fruits", "1", 1.0f);
-    auto lena = PageFeatures::BuildTarget(Read("baboon.jpg"), "baboon", "2", 1.0f);
-    auto sceneFeatures = PageFeatures::Detect(PageFeatures::ToGray(scene));
+    auto baboon = PageFeatures::BuildTarget(Read("baboon.jpg"), "baboon", "2", 1.0f);
 
     PageDetector detector;
-    detector.Load({&fruits, &boxTarget, &lena});
-    auto found = detector.Detect(sceneFeatures, scene.size());
+    detector.Load({&fruits, &boxTarget, &baboon});
+    auto found = detector.Detect(scene);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].target, 1);
     // The box sits in the left half of the scene.
@@ -72,13 +101,80 @@ TEST_F(PageDetectorOnSamples, BoxIsFoundInTheSceneAndUnrelatedAndDemoPagesAreNot
     EXPECT_LT(centre.x, scene.cols / 2.0f);
 
     PageDetector others;
-    others.Load({&fruits, &lena});
-    EXPECT_TRUE(others.Detect(sceneFeatures, scene.size()).empty());
+    others.Load({&fruits, &baboon});
+    EXPECT_TRUE(others.Detect(scene).empty());
 
-    auto demo = TrackerDataSet::Load(std::string(ARBOOK_SOURCE_DIR) + "/content/demo/packaged/Vuforia/DemoBook.xml");
+    auto demo =
+        TrackerDataSet::Load(std::string(ARBOOK_SOURCE_DIR) + "/content/demo/packaged/Vuforia/DemoBook.xml");
     std::vector<const TrackerDataSet::Target*> pages;
     for (auto& t : demo.targets()) pages.push_back(&t);
     PageDetector book;
     book.Load(pages);
-    EXPECT_TRUE(book.Detect(sceneFeatures, scene.size(), 4).empty()) << "no demo page is in the box scene";
+    EXPECT_TRUE(book.Detect(scene, 4).empty()) << "no demo page is in the box scene";
 }
+
+TEST(PageDetector, LineArtIsRecognisedOnItsLinesAndPhotosOnTheirGrey) {
+    const auto& t = Book::Get().targets;
+    EXPECT_EQ(t[0].info.channel, TrackerDataSet::Channel::Grey);
+    EXPECT_EQ(t[2].info.channel, TrackerDataSet::Channel::Lines);
+    EXPECT_TRUE(Book::Get().detector.usesChannel(TrackerDataSet::Channel::Lines));
+}
+
+TEST_P(PageDetectorViews, FindsThePageWhereItIsOrNothing) {
+    const auto& c = GetParam();
+    auto& book = Book::Get();
+    View view = Place(c.page(), c.corners, c.look);
+    auto found = book.detector.Detect(view.image);
+    if (c.target < 0) {
+        EXPECT_TRUE(found.empty()) << "found target " << found[0].target;
+        return;
+    }
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].target, c.target);
+    double error = CornerError(book.detector.Corners(found[0].target, found[0].homography), view.corners);
+    EXPECT_LT(error, c.maxError);
+}
+
+namespace {
+// The coloring page with its top-left quarter kept and the rest drawn anew: another drawing that
+// shares some of the page's shapes, where they are on the page.
+cv::Mat SharesAQuarter() {
+    cv::Mat other = LineArt(5, 9), page = LineArt(1);
+    cv::Rect quarter(0, 0, page.cols / 2, page.rows / 2);
+    page(quarter).copyTo(other(quarter));
+    return other;
+}
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Views, PageDetectorViews,
+                         ::testing::Values(ViewCase{"TiltedDimBlurredNoisyPage",
+                                                    [] { return cv::imread(kDemoPages + "page2.png"); },
+                                                    {{170, 70}, {470, 95}, {520, 420}, {120, 400}},
+                                                    {2.5, 0.65, 6},
+                                                    0,
+                                                    1.0},
+                                           ViewCase{"PageCoveringAnEighthOfTheFrame",
+                                                    [] { return cv::imread(kDemoPages + "page3.png"); },
+                                                    {{380, 140}, {505, 150}, {500, 325}, {372, 318}},
+                                                    {1.0, 1.1, 3},
+                                                    1,
+                                                    1.0},
+                                           ViewCase{"ColouredInColoringPage",
+                                                    [] { return ColourIn(LineArt(1), 1); },
+                                                    {{150, 60}, {460, 80}, {480, 440}, {130, 420}},
+                                                    {1.5, 0.9, 4},
+                                                    2,
+                                                    1.5},
+                                           ViewCase{"AnotherDrawingSharingSomeShapes",
+                                                    SharesAQuarter,
+                                                    {{150, 60}, {460, 80}, {480, 440}, {130, 420}},
+                                                    {1.0, 1.0, 3},
+                                                    -1,
+                                                    0},
+                                           ViewCase{"UnknownPhoto",
+                                                    [] { return Read("fruits.jpg"); },
+                                                    {{120, 90}, {520, 70}, {540, 400}, {100, 420}},
+                                                    {1.0, 1.0, 3},
+                                                    -1,
+                                                    0}),
+                         [](const auto& info) { return std::string(info.param.name); });

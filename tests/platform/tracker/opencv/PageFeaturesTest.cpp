@@ -1,38 +1,47 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/tracker/opencv/PageFeatures.h"
+#include "platform/tracker/opencv/TrackerViews.h"
 
 using namespace arbook;
+using namespace arbook::testing;
 
 namespace {
-bool Warns(const PageFeatures::Quality& q, const std::string& w) {
-    return std::find(q.warnings.begin(), q.warnings.end(), w) != q.warnings.end();
+double Correlation(const cv::Mat& a, const cv::Mat& b) {
+    cv::Mat r;
+    cv::matchTemplate(a, b, r, cv::TM_CCOEFF_NORMED);
+    return r.at<float>(0, 0);
 }
 }  // namespace
 
-TEST(PageFeatures, WellTexturedDemoPageHasNoWarnings) {
-    cv::Mat page = cv::imread(std::string(ARBOOK_SOURCE_DIR) + "/content/demo/assets/pages/page1.png");
-    ASSERT_FALSE(page.empty());
-    auto target = PageFeatures::BuildTarget(page, "page1", "0", 0.2f);
+TEST(PageFeatures, PagesAreMeasuredAtSeveralScalesEachAlsoBlurred) {
+    auto target = PageFeatures::BuildTarget(cv::imread(kDemoPages + "page1.png"), "page1", "0", 0.2f);
     EXPECT_NEAR(target.info.height, 0.2f * 680 / 480, 1e-6f);
-    EXPECT_EQ(target.levels.size(), 4u);
-    auto q = PageFeatures::Assess(target);
-    EXPECT_GT(q.features, 400);
-    EXPECT_TRUE(q.warnings.empty()) << q.warnings.front();
+    ASSERT_EQ(target.levels.size(), 15u);
+    EXPECT_FLOAT_EQ(target.levels[0].scale, 1.0f);
+    EXPECT_FLOAT_EQ(target.levels[4].scale, 0.25f);
+    EXPECT_FLOAT_EQ(target.levels[5].scale, 1.0f) << "the blurred copies follow the sharp ones";
+    EXPECT_GT(target.featureCount(), 1000);
 }
 
-TEST(PageFeatures, BlankAndTiledPagesAreFlagged) {
-    cv::Mat blank(600, 420, CV_8UC3, cv::Scalar(240, 240, 240));
-    cv::putText(blank, "A", cv::Point(180, 300), cv::FONT_HERSHEY_SIMPLEX, 2, cv::Scalar(0, 0, 0), 3);
-    EXPECT_TRUE(Warns(PageFeatures::Assess(PageFeatures::BuildTarget(blank, "blank", "0", 0.2f)), "too little texture"));
+TEST(PageFeatures, OnlyLineArtIsMeasuredOnItsLines) {
+    EXPECT_TRUE(PageFeatures::LooksLikeLineArt(LineArt(3)));
+    EXPECT_FALSE(PageFeatures::LooksLikeLineArt(cv::imread(kDemoPages + "page1.png")));
+    EXPECT_FALSE(PageFeatures::LooksLikeLineArt(cv::imread(kDemoPages + "coloring1.png")))
+        << "printed pictures around the drawing";
+    cv::Mat shapes(640, 480, CV_8UC3, cv::Scalar::all(255));
+    cv::circle(shapes, {240, 320}, 120, cv::Scalar::all(0), -1);
+    EXPECT_FALSE(PageFeatures::LooksLikeLineArt(shapes)) << "a filled silhouette is no outline";
+}
 
-    cv::Mat tile = cv::imread(std::string(ARBOOK_SOURCE_DIR) + "/content/demo/assets/pages/page2.png")(cv::Rect(100, 200, 60, 60));
-    cv::Mat tiled;
-    cv::repeat(tile, 10, 7, tiled);
-    EXPECT_TRUE(Warns(PageFeatures::Assess(PageFeatures::BuildTarget(tiled, "tiled", "0", 0.2f)), "repeated patterns"));
+TEST(PageFeatures, LinesOfAColouredInPageAreTheLinesOfItsLineArt) {
+    cv::Mat art = LineArt(2), coloured = ColourIn(art, 2);
+    cv::Mat artGrey = PageFeatures::ToGray(art), colouredGrey = PageFeatures::ToGray(coloured);
+    double grey = Correlation(artGrey, colouredGrey);
+    double lines = Correlation(PageFeatures::Lines(art), PageFeatures::Lines(coloured));
+    EXPECT_GT(lines, 0.95);
+    EXPECT_LT(1 - lines, (1 - grey) / 5) << "the colouring is gone from the lines, not from the grey";
 }
