@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <unistd.h>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -13,6 +14,7 @@
 
 #include "Commands.h"
 #include "TargetsCapture.h"
+#include "TargetsEval.h"
 #include "platform/tracker/CameraDevice.h"
 #include "platform/tracker/TrackerBackends.h"
 #include "platform/tracker/TrackerDataSet.h"
@@ -20,6 +22,7 @@
 #include "platform/tracker/opencv/OpenCvImageTracker.h"
 #include "platform/tracker/opencv/PageDetector.h"
 #include "platform/tracker/opencv/PageFeatures.h"
+#include "platform/tracker/opencv/PageRating.h"
 
 namespace arbook::cli {
 
@@ -27,13 +30,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
+bool StderrIsTerminal() {
+    static const bool terminal = ::isatty(::fileno(stderr)) == 1;
+    return terminal;
+}
+
+// A bar redrawn in place on a terminal; into a log or a pipe, one plain line per page.
 void Progress(size_t done, size_t total, const std::string& what) {
+    if (!StderrIsTerminal()) {
+        if (done < total) std::fprintf(stderr, "page %zu/%zu: %s\n", done + 1, total, what.c_str());
+        return;
+    }
     constexpr int kWidth = 30;
     int filled = total ? int(kWidth * done / total) : kWidth;
     std::fprintf(stderr, "\r[%s%s] %zu/%zu %-40s", std::string(filled, '#').c_str(), std::string(kWidth - filled, '.').c_str(),
                  done, total, what.c_str());
     if (done == total) std::fprintf(stderr, "\n");
     std::fflush(stderr);
+}
+
+// "3 stars" and, under 4 stars, the reason.
+std::string Rating(const PageRating& r) {
+    return std::to_string(r.stars) + (r.stars == 1 ? " star" : " stars") + (r.reason.empty() ? "" : ": " + r.reason);
 }
 
 // Smaller images have too few pixels for the feature pyramid (OpenCV asserts on them).
@@ -64,7 +82,7 @@ bool ReadImage(const std::string& path, cv::Mat& image, std::string& problem) {
     return true;
 }
 
-int Build(const std::string& name, float width, const std::vector<std::string>& pages, const std::string& out) {
+int Build(const std::string& name, float width, const std::vector<std::string>& pages, const std::string& out, int minRating) {
     if (!(width > 0) || !std::isfinite(width)) {
         std::fprintf(stderr, "arbook targets build: --width must be a positive number of scene units\n");
         return kExitBadInput;
@@ -75,7 +93,8 @@ int Build(const std::string& name, float width, const std::vector<std::string>& 
     // written.
     int bad = 0;
     auto fail = [&](const std::string& page, const std::string& problem) {
-        std::fprintf(stderr, "\narbook targets build: %s: %s\n", page.c_str(), problem.c_str());
+        // A message ends the progress bar's line first, where there is one.
+        std::fprintf(stderr, "%sarbook targets build: %s: %s\n", StderrIsTerminal() ? "\n" : "", page.c_str(), problem.c_str());
         ++bad;
     };
     for (size_t i = 0; i < pages.size(); ++i) {
@@ -105,11 +124,17 @@ int Build(const std::string& name, float width, const std::vector<std::string>& 
                      pages.size());
         return kExitBadInput;
     }
+    std::vector<std::string> under;
     for (auto& t : set.targets()) {
-        auto q = PageFeatures::Assess(t);
-        std::printf("%s: %d features, spread %.2f, repeated %.2f%s\n", t.info.name.c_str(), q.features, q.spread, q.repeated,
-                    q.warnings.empty() ? "" : " (tracks badly)");
-        for (auto& w : q.warnings) std::printf("  warning: %s: %s\n", t.info.name.c_str(), w.c_str());
+        auto r = PageRating::Of(t);
+        std::printf("%s: %s\n", t.info.name.c_str(), Rating(r).c_str());
+        if (r.stars < minRating) under.push_back(t.info.name + " (" + Rating(r) + ")");
+    }
+    if (!under.empty()) {
+        std::string list;
+        for (auto& u : under) list += (list.empty() ? "" : ", ") + u;
+        std::fprintf(stderr, "arbook targets build: rated under --min-rating %d: %s; nothing was written\n", minRating, list.c_str());
+        return kExitBadInput;
     }
     set.Save(out);
     std::printf("wrote %s and %s\n", (fs::path(out) / (name + ".xml")).c_str(), (fs::path(out) / (name + ".dat")).c_str());
@@ -120,11 +145,12 @@ int Inspect(const std::string& file) {
     TrackerDataSet set = TrackerDataSet::Load(file);
     std::printf("data set %s (version %d), %zu targets\n", set.name().c_str(), TrackerDataSet::kVersion, set.targets().size());
     for (auto& t : set.targets()) {
-        std::printf("  %s  id %s  %.4g x %.4g  reference %dx%d px  %d features (", t.info.name.c_str(), t.info.id.c_str(),
-                    t.info.width, t.info.height, t.referenceWidth, t.referenceHeight, t.featureCount());
+        std::printf("  %s  id %s  %.4g x %.4g  reference %dx%d px  %s features: %d (", t.info.name.c_str(), t.info.id.c_str(),
+                    t.info.width, t.info.height, t.referenceWidth, t.referenceHeight, TrackerDataSet::ChannelName(t.info.channel),
+                    t.featureCount());
         for (size_t l = 0; l < t.levels.size(); ++l)
             std::printf("%s%zu at %.2f", l ? ", " : "", t.levels[l].keypoints.size(), t.levels[l].scale);
-        std::printf(")\n");
+        std::printf(")  rated %s\n", Rating(PageRating::Of(t)).c_str());
     }
     return kExitOk;
 }
@@ -143,7 +169,7 @@ int Detect(const std::string& file, const std::vector<std::string>& images) {
         // One bad image is reported and the others are still searched.
         try {
             if (ReadImage(path, image, problem))
-                found = detector.Detect(PageFeatures::Detect(PageFeatures::ToGray(image)), image.size());
+                found = detector.Detect(image);
         } catch (const cv::Exception& e) {
             problem = "cannot be searched (" + OpenCvReason(e) + ")";
         }
@@ -274,6 +300,7 @@ const CommandRegistrar registrar("targets", [](CLI::App& app) -> std::function<i
         std::string name, out, file, path, camera, intrinsics, option = "normal";
         bool quiet = false;
         float width = 0;
+        int minRating = 0;
         std::vector<std::string> pages, images;
     };
     auto o = std::make_shared<Options>();
@@ -283,6 +310,8 @@ const CommandRegistrar registrar("targets", [](CLI::App& app) -> std::function<i
     build->add_option("--width", o->width, "Printed page width in scene units")->required();
     build->add_option("pages", o->pages, "Page images (PNG or JPEG); each page is named after its file")->required();
     build->add_option("-o,--output", o->out, "Folder to write the data set into")->required();
+    build->add_option("--min-rating", o->minRating, "Write nothing and fail when a page is rated under N stars (0-5)")
+        ->check(CLI::Range(0, 5));
 
     auto* inspect = app.add_subcommand("inspect", "List what a data set holds");
     inspect->add_option("file", o->file, "The data set's .xml (or .dat)")->required();
@@ -304,10 +333,13 @@ const CommandRegistrar registrar("targets", [](CLI::App& app) -> std::function<i
 
     auto capture = AddTargetsCapture(app);
 
-    return [o, build, inspect, detect, render, track, capture]() -> int {
+    auto eval = AddTargetsEval(app);
+
+    return [o, build, inspect, detect, render, track, capture, eval]() -> int {
         try {
             if (auto rc = capture()) return *rc;
-            if (build->parsed()) return Build(o->name, o->width, o->pages, o->out);
+            if (auto rc = eval()) return *rc;
+            if (build->parsed()) return Build(o->name, o->width, o->pages, o->out, o->minRating);
             if (inspect->parsed()) return Inspect(o->file);
             if (detect->parsed()) return Detect(o->file, o->images);
             if (render->parsed()) return Render(o->path, o->out);
