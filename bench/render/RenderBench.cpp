@@ -268,17 +268,26 @@ void BM_ArFrameHandWritten(benchmark::State& state, Cast cast) {
     Report(state, cpu);
 }
 
-#define AR_BENCH(fn, name, ...) \
-    BENCHMARK_CAPTURE(fn, name, __VA_ARGS__)->Name(#name)->Unit(benchmark::kMillisecond)->UseRealTime()
-
-AR_BENCH(BM_ArFrame, ArFrame1280x720 / gles, Cast::TwoModels, true, true);
-AR_BENCH(BM_ArFrameHandWritten, ArFrame1280x720 / handwritten_gles_peer, Cast::TwoModels);
-AR_BENCH(BM_ArFrame, ArFrame1280x720 / null_floor, Cast::TwoModels, false, true);
-AR_BENCH(BM_ArFrame, ArFrame1280x720_FiveSkinned / gles, Cast::FiveSkinned, true, true);
-AR_BENCH(BM_ArFrame, ArFrame1280x720_FiveSkinned / null_floor, Cast::FiveSkinned, false, true);
-AR_BENCH(BM_ArFrame, ArFrameParts1280x720 / camera_image_only, Cast::CameraOnly, true, true);
-AR_BENCH(BM_ArFrame, ArFrameParts1280x720 / camera_image_drawn_not_copied, Cast::TwoModels, true, false);
-AR_BENCH(BM_ArFrame, ArFrameParts1280x720 / heavy_cad_model, Cast::HeavyModel, true, true);
+// Registered by name (a name is not a C++ token sequence a formatter leaves alone).
+[[maybe_unused]] const bool kArBenchmarks = [] {
+    auto frame = [](const char* name, Cast cast, bool gles, bool copy) {
+        benchmark::RegisterBenchmark(name, [=](benchmark::State& s) { BM_ArFrame(s, cast, gles, copy); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    };
+    frame("ArFrame1280x720/gles", Cast::TwoModels, true, true);
+    benchmark::RegisterBenchmark("ArFrame1280x720/handwritten_gles_peer",
+                                 [](benchmark::State& s) { BM_ArFrameHandWritten(s, Cast::TwoModels); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    frame("ArFrame1280x720/null_floor", Cast::TwoModels, false, true);
+    frame("ArFrame1280x720_FiveSkinned/gles", Cast::FiveSkinned, true, true);
+    frame("ArFrame1280x720_FiveSkinned/null_floor", Cast::FiveSkinned, false, true);
+    frame("ArFrameParts1280x720/camera_image_only", Cast::CameraOnly, true, true);
+    frame("ArFrameParts1280x720/camera_image_drawn_not_copied", Cast::TwoModels, true, false);
+    frame("ArFrameParts1280x720/heavy_cad_model", Cast::HeavyModel, true, true);
+    return true;
+}();
 
 // A rendered AR frame as the encoder receives it.
 const std::vector<uint8_t>& RenderedFrame() {
