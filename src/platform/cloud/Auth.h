@@ -24,6 +24,11 @@ public:
     // A failure leaves the current user as it was.
     virtual Future<User> SignInWithEmailAndPasswordAsync(const std::string& email, const std::string& password) = 0;
 
+    // Creates the account and signs it in; fails as sign-in does (EmailAlreadyInUse, WeakPassword,
+    // InvalidEmail), leaving the current user as it was.
+    virtual Future<User> CreateUserWithEmailAndPasswordAsync(const std::string& email,
+                                                             const std::string& password) = 0;
+
     virtual void SignOut() = 0;
 };
 

@@ -12,6 +12,10 @@ std::string AuthError::Message(AuthErrorCode code) {
         case AuthErrorCode::TooManyRequests:
             return "We have blocked all requests from this device due to unusual activity. Try again later.";
         case AuthErrorCode::InvalidEmail: return "The email address is badly formatted.";
+        case AuthErrorCode::EmailAlreadyInUse:
+            return "The email address is already in use by another account.";
+        case AuthErrorCode::WeakPassword:
+            return "The given password is invalid.";
         case AuthErrorCode::NetworkRequestFailed:
             return "A network error (such as timeout, interrupted connection or unreachable host) has occurred.";
         case AuthErrorCode::InvalidCredential:
@@ -28,6 +32,8 @@ AuthErrorCode AuthError::FromServiceCode(std::string_view message) {
     if (code == "TOO_MANY_ATTEMPTS_TRY_LATER") return AuthErrorCode::TooManyRequests;
     if (code == "INVALID_EMAIL") return AuthErrorCode::InvalidEmail;
     if (code == "INVALID_LOGIN_CREDENTIALS") return AuthErrorCode::InvalidCredential;
+    if (code == "EMAIL_EXISTS") return AuthErrorCode::EmailAlreadyInUse;
+    if (code == "WEAK_PASSWORD") return AuthErrorCode::WeakPassword;
     return AuthErrorCode::Internal;
 }
 

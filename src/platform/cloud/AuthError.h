@@ -8,12 +8,14 @@ namespace arbook {
 
 enum class AuthErrorCode {
     None,
-    UserNotFound,        // EMAIL_NOT_FOUND
-    WrongPassword,       // INVALID_PASSWORD
-    UserDisabled,        // USER_DISABLED
-    TooManyRequests,     // TOO_MANY_ATTEMPTS_TRY_LATER
-    InvalidEmail,        // INVALID_EMAIL
-    InvalidCredential,   // INVALID_LOGIN_CREDENTIALS (e-mail enumeration protection on)
+    UserNotFound,       // EMAIL_NOT_FOUND
+    WrongPassword,      // INVALID_PASSWORD
+    UserDisabled,       // USER_DISABLED
+    TooManyRequests,    // TOO_MANY_ATTEMPTS_TRY_LATER
+    InvalidEmail,       // INVALID_EMAIL
+    InvalidCredential,  // INVALID_LOGIN_CREDENTIALS (e-mail enumeration protection on)
+    EmailAlreadyInUse,  // EMAIL_EXISTS (sign-up)
+    WeakPassword,       // WEAK_PASSWORD (sign-up)
     NetworkRequestFailed,
     Internal,
 };

@@ -21,4 +21,9 @@ Future<void> DocumentReference::SetAsync(const MapFieldValue& fields, SetOptions
     return write;
 }
 
+Future<void> DocumentReference::DeleteAsync() const {
+    if (!firestore_) return {};
+    return firestore_->DeleteDocument(*this);
+}
+
 }  // namespace arbook

@@ -34,6 +34,8 @@ public:
     Future<DocumentSnapshot> GetSnapshotAsync() const;
     // Creates the document if missing.
     Future<void> SetAsync(const MapFieldValue& fields, SetOptions options = SetOptions::MergeAll()) const;
+    // Succeeds also when the document does not exist.
+    Future<void> DeleteAsync() const;
 
     bool operator==(const DocumentReference& o) const {
         return firestore_ == o.firestore_ && collection_ == o.collection_ && id_ == o.id_;

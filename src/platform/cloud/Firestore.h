@@ -24,6 +24,8 @@ public:
     virtual Future<DocumentSnapshot> GetDocument(const DocumentReference& reference) = 0;
     virtual Future<void> SetDocument(const DocumentReference& reference, const MapFieldValue& fields,
                                      SetOptions options) = 0;
+    // Deleting a document that does not exist succeeds.
+    virtual Future<void> DeleteDocument(const DocumentReference& reference) = 0;
     // Blocks until every request made so far has been carried out (at shutdown: writes still
     // queued reach the database before the program ends). Not from a continuation's worker.
     virtual void WaitForQueuedWork() {}

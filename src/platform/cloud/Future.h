@@ -4,6 +4,8 @@
 // A Promise that is dropped without being settled cancels its Future, so work that never ran
 // (a backend shut down with requests queued) is reported as cancelled, never left pending.
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -55,6 +57,15 @@ public:
         return state_->value ? *state_->value : empty;
     }
 
+    // Blocks until the future settles or `seconds` pass; true when it has settled. For threads
+    // that are not the main thread (a server's request handlers): continuations need frames.
+    bool Wait(double seconds) const {
+        if (!state_) return true;
+        std::unique_lock lock(state_->mutex);
+        return state_->settled.wait_for(lock, std::chrono::duration<double>(seconds),
+                                        [&] { return state_->status != FutureStatus::Pending; });
+    }
+
     // Runs `fn` on the main thread once the future settles (in the next frame if it already has).
     void ContinueWithOnMainThread(Continuation fn) const {
         if (!state_) {
@@ -80,6 +91,7 @@ private:
         std::optional<Value> value;
         std::string error;
         std::vector<Continuation> continuations;
+        std::condition_variable settled;
     };
     explicit Future(std::shared_ptr<State> s) : state_(std::move(s)) {}
 
@@ -123,6 +135,7 @@ private:
                 state->error = std::move(error);
                 run.swap(state->continuations);
             }
+            state->settled.notify_all();
             if (run.empty()) return;
             Future<T> f(state);
             Engine::PostToMainThread([f, run = std::move(run)] {

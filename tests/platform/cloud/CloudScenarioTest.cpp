@@ -143,6 +143,53 @@ TYPED_TEST(CloudScenario, TheSignedInParentIsStillCurrentAfterARestart) {
     EXPECT_EQ(CloudApp::GetInstance("Secondary"), this->app);
 }
 
+TYPED_TEST(CloudScenario, SignUpMakesASignedInAccountAndRefusesATakenEmailOrAWeakPassword) {
+    this->backend.AddParent("taken@example.com");
+    auto auth = this->app->auth();
+    auto made = this->Wait(auth->CreateUserWithEmailAndPasswordAsync("new@example.com", kPassword));
+    ASSERT_TRUE(made.isCompleted()) << made.error();
+    ASSERT_TRUE(auth->currentUser());
+    EXPECT_EQ(auth->currentUser()->userId, made.result().userId);
+    EXPECT_EQ(made.result().email, "new@example.com");
+    struct Case {
+        const char* email;
+        const char* password;
+        const char* error;
+    };
+    std::vector<Case> cases = {
+        {"taken@example.com", kPassword, "The email address is already in use by another account."},
+        {"new.example.com", kPassword, "The email address is badly formatted."},
+        {"other@example.com", "short", "The given password is invalid."},
+    };
+    for (auto& c : cases) {
+        auto f = this->Wait(auth->CreateUserWithEmailAndPasswordAsync(c.email, c.password));
+        ASSERT_TRUE(f.isFailed()) << c.email;
+        EXPECT_EQ(f.error(), c.error) << c.email;
+        EXPECT_EQ(auth->currentUser()->userId, made.result().userId)
+            << "a refused sign-up changed the signed-in parent";
+    }
+    // The new account signs in again with its password.
+    auth->SignOut();
+    auto again = this->Wait(auth->SignInWithEmailAndPasswordAsync("new@example.com", kPassword));
+    ASSERT_TRUE(again.isCompleted()) << again.error();
+    EXPECT_EQ(again.result().userId, made.result().userId);
+}
+
+TYPED_TEST(CloudScenario, ADeletedDocumentIsGoneFromReadsAndQueriesAndDeletingAMissingOneSucceeds) {
+    this->Put("ChildInfo/kid1", {{"ParentId", V::String("p1")}, {"ChildNick", V::String("Ann")}});
+    this->Put("ChildInfo/kid2", {{"ParentId", V::String("p1")}, {"ChildNick", V::String("Ben")}});
+    auto db = this->app->firestore();
+    auto gone = this->Wait(db->Document("ChildInfo/kid1").DeleteAsync());
+    ASSERT_TRUE(gone.isCompleted()) << gone.error();
+    auto read = this->Wait(db->Document("ChildInfo/kid1").GetSnapshotAsync());
+    ASSERT_TRUE(read.isCompleted()) << read.error();
+    EXPECT_FALSE(read.result().exists());
+    EXPECT_EQ(this->Ids(db->Collection("ChildInfo").WhereEqualTo("ParentId", V::String("p1"))),
+              std::vector<std::string>{"kid2"});
+    auto missing = this->Wait(db->Document("ChildInfo/kid1").DeleteAsync());
+    EXPECT_TRUE(missing.isCompleted()) << missing.error();
+}
+
 TYPED_TEST(CloudScenario, ChainedEqualityFiltersMustAllHold) {
     this->Put("AppProgress/a", {{"ParentId", V::String("p1")}, {"ChildId", V::String("c1")}, {"Score", V::Integer(5)}});
     this->Put("AppProgress/b", {{"ParentId", V::String("p1")}, {"ChildId", V::String("c2")}, {"Score", V::Double(5.0)}});

@@ -405,6 +405,13 @@ void FirestoreFake::Serve() {
                        res.set_content(docJson(path, docs_[path]).dump(), "application/json");
                    }));
 
+    server_->Delete(docPattern, wrap([this](const httplib::Request& req, httplib::Response& res) {
+                        std::string path = std::string(req.matches[1]) + "/" + std::string(req.matches[2]);
+                        std::lock_guard lock(mutex_);
+                        docs_.erase(path);
+                        res.set_content("{}", "application/json");
+                    }));
+
     // The token services, under the paths the Auth emulator gives them.
     server_->Post("/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword",
                   [](const httplib::Request& req, httplib::Response& res) {

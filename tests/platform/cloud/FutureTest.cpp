@@ -59,5 +59,25 @@ TEST(Future, DroppedPromiseCancelsAndSettlesOnlyOnce) {
     EXPECT_EQ(once.future().error(), "");
 }
 
+TEST(Future, WaitBlocksAnotherThreadUntilSettledWithoutAFrame) {
+    Promise<int> promise;
+    auto future = promise.future();
+    EXPECT_FALSE(future.Wait(0.01)) << "a pending future reported settled";
+    std::thread worker([promise] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        promise.Complete(3);
+    });
+    EXPECT_TRUE(future.Wait(10));
+    EXPECT_EQ(future.result(), 3);
+    worker.join();
+    Future<void> cancelled;
+    {
+        Promise<void> dropped;
+        cancelled = dropped.future();
+    }
+    EXPECT_TRUE(cancelled.Wait(0));
+    EXPECT_TRUE(cancelled.isCancelled());
+}
+
 }  // namespace
 }  // namespace arbook

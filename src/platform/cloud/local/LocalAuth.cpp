@@ -7,8 +7,11 @@
 namespace arbook {
 
 LocalAuth::LocalAuth(std::shared_ptr<LocalStore> store, SessionFile session)
+    : LocalAuth(std::move(store), std::make_unique<SessionFile>(std::move(session))) {}
+
+LocalAuth::LocalAuth(std::shared_ptr<LocalStore> store, std::unique_ptr<SessionStore> session)
     : store_(std::move(store)), session_(std::move(session)), queue_(std::make_unique<WorkQueue>(true)) {
-    auto saved = session_.Load();
+    auto saved = session_->Load();
     if (!saved) return;
     std::string uid = saved->value("userId", "");
     std::string storePath = saved->value("store", "");
@@ -38,11 +41,7 @@ Future<User> LocalAuth::SignInWithEmailAndPasswordAsync(const std::string& email
                 return;
             }
             User user{r.account.userId, r.account.email};
-            session_.Save({{"store", store_->path()}, {"userId", user.userId}, {"email", user.email}});
-            {
-                std::lock_guard lock(mutex_);
-                user_ = user;
-            }
+            SignedIn(user);
             promise.Complete(user);
         } catch (const std::exception& e) {
             promise.Fail(e.what());
@@ -51,10 +50,49 @@ Future<User> LocalAuth::SignInWithEmailAndPasswordAsync(const std::string& email
     return future;
 }
 
+Future<User> LocalAuth::CreateUserWithEmailAndPasswordAsync(const std::string& email,
+                                                            const std::string& password) {
+    Promise<User> promise;
+    auto future = promise.future();
+    queue_->Post([this, promise, email, password] {
+        // The service's answers, in its order: the e-mail's form, then the password, then the
+        // account taken (checked again after a refused insert: another sign-up may have won).
+        if (!LocalStore::IsWellFormedEmail(email))
+            return promise.Fail(AuthError::Message(AuthErrorCode::InvalidEmail));
+        if (password.size() < LocalStore::kMinPasswordLength)
+            return promise.Fail(AuthError::Message(AuthErrorCode::WeakPassword));
+        try {
+            if (store_->FindAccount(email))
+                return promise.Fail(AuthError::Message(AuthErrorCode::EmailAlreadyInUse));
+            std::string uid;
+            try {
+                uid = store_->AddAccount(email, password);
+            } catch (const std::exception&) {
+                if (store_->FindAccount(email))
+                    return promise.Fail(AuthError::Message(AuthErrorCode::EmailAlreadyInUse));
+                throw;
+            }
+            auto account = store_->FindAccountById(uid);
+            User user{uid, account ? account->email : email};
+            SignedIn(user);
+            promise.Complete(user);
+        } catch (const std::exception& e) {
+            promise.Fail(e.what());
+        }
+    });
+    return future;
+}
+
+void LocalAuth::SignedIn(const User& user) {
+    session_->Save({{"store", store_->path()}, {"userId", user.userId}, {"email", user.email}});
+    std::lock_guard lock(mutex_);
+    user_ = user;
+}
+
 void LocalAuth::SignOut() {
     std::lock_guard lock(mutex_);
     user_.reset();
-    session_.Clear();
+    session_->Clear();
 }
 
 }  // namespace arbook

@@ -12,6 +12,10 @@ std::shared_ptr<Auth> LocalBackend::CreateAuth(const std::string& appName, const
     return std::make_shared<LocalAuth>(store_, SessionFile(settings_.ResolvedSessionFolder(), appName));
 }
 
+std::shared_ptr<Auth> LocalBackend::CreateAuth(const AppOptions&, std::unique_ptr<SessionStore> session) {
+    return std::make_shared<LocalAuth>(store_, std::move(session));
+}
+
 std::shared_ptr<Firestore> LocalBackend::CreateFirestore(const AppOptions&, std::shared_ptr<Auth>) {
     return std::make_shared<LocalFirestore>(store_);
 }

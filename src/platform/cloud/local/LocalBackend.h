@@ -13,6 +13,8 @@ public:
     explicit LocalBackend(const CloudSettings& settings);
 
     std::shared_ptr<Auth> CreateAuth(const std::string& appName, const AppOptions& options) override;
+    std::shared_ptr<Auth> CreateAuth(const AppOptions& options,
+                                     std::unique_ptr<SessionStore> session) override;
     std::shared_ptr<Firestore> CreateFirestore(const AppOptions& options, std::shared_ptr<Auth> auth) override;
 
     const std::shared_ptr<LocalStore>& store() const { return store_; }

@@ -69,4 +69,23 @@ Future<void> LocalFirestore::SetDocument(const DocumentReference& ref, const Map
     return future;
 }
 
+Future<void> LocalFirestore::DeleteDocument(const DocumentReference& ref) {
+    Promise<void> promise;
+    auto future = promise.future();
+    if (std::string problem = CheckReference(ref); !problem.empty()) {
+        promise.Fail(problem);
+        return future;
+    }
+    auto self = shared_from_this();
+    queue_->Post([this, self, promise, ref] {
+        try {
+            store_->DeleteDocument(ref.collectionId(), ref.id());
+            promise.Complete();
+        } catch (const std::exception& e) {
+            promise.Fail(e.what());
+        }
+    });
+    return future;
+}
+
 }  // namespace arbook

@@ -17,6 +17,7 @@ public:
     Future<DocumentSnapshot> GetDocument(const DocumentReference& reference) override;
     Future<void> SetDocument(const DocumentReference& reference, const MapFieldValue& fields,
                              SetOptions options) override;
+    Future<void> DeleteDocument(const DocumentReference& reference) override;
     void WaitForQueuedWork() override { queue_->WaitIdle(); }
 
     LocalStore& store() { return *store_; }

@@ -27,7 +27,6 @@ namespace {
 
 // 2: each account and document row carries a checksum of its contents, checked at open.
 constexpr int kSchemaVersion = 2;
-constexpr size_t kMinPasswordLength = 8;
 
 const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS accounts(
@@ -672,6 +671,24 @@ void LocalStore::SetDocument(const std::string& collection, const std::string& i
         st.Step();
     }
     if (!tx.Commit()) Fail(sqlite3_errmsg(db_));
+}
+
+bool LocalStore::DeleteDocument(const std::string& collection, const std::string& id) {
+    std::lock_guard lock(mutex_);
+    CheckStillThere();
+    Transaction tx(db_);
+    if (!tx.begun()) Fail(sqlite3_errmsg(db_));
+    {
+        Statement st(*this, "DELETE FROM document_fields WHERE collection = ?1 AND doc_id = ?2");
+        st.Bind(1, collection).Bind(2, id);
+        st.Step();
+    }
+    Statement st(*this, "DELETE FROM documents WHERE collection = ?1 AND id = ?2");
+    st.Bind(1, collection).Bind(2, id);
+    st.Step();
+    const bool existed = sqlite3_changes(db_) > 0;
+    if (!tx.Commit()) Fail(sqlite3_errmsg(db_));
+    return existed;
 }
 
 std::vector<std::string> LocalStore::Collections() {

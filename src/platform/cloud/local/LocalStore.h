@@ -37,6 +37,7 @@ public:
     // Consecutive wrong passwords that block an account for kLockoutSeconds; a success resets.
     static constexpr int kMaxFailedAttempts = 5;
     static constexpr int64_t kLockoutSeconds = 300;
+    static constexpr size_t kMinPasswordLength = 8;
 
     // Opens or creates the store. Throws CloudError naming the file when it is not a store or is
     // damaged (checked whole when opened), and then leaves the file exactly as it was. A new
@@ -69,6 +70,8 @@ public:
     std::optional<MapFieldValue> GetDocument(const std::string& collection, const std::string& id);
     std::vector<StoredDocument> RunQuery(const Query& query);
     void SetDocument(const std::string& collection, const std::string& id, const MapFieldValue& fields, bool merge);
+    // Returns false when there was no such document.
+    bool DeleteDocument(const std::string& collection, const std::string& id);
     std::vector<std::string> Collections();
 
     // For tests: the clock used by sign-in lockouts (seconds since the epoch).

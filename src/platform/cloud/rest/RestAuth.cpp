@@ -57,6 +57,10 @@ std::string ServiceErrorMessage(const std::string& body, std::string* status) {
 }
 
 RestAuth::RestAuth(const CloudSettings& settings, const AppOptions& options, SessionFile session)
+    : RestAuth(settings, options, std::make_unique<SessionFile>(std::move(session))) {}
+
+RestAuth::RestAuth(const CloudSettings& settings, const AppOptions& options,
+                   std::unique_ptr<SessionStore> session)
     : http_(settings.connectTimeoutSeconds, settings.requestTimeoutSeconds,
             HttpRetryPolicy{settings.maxAttempts, settings.retryBaseDelaySeconds}),
       apiKey_(options.apiKey),
@@ -66,7 +70,7 @@ RestAuth::RestAuth(const CloudSettings& settings, const AppOptions& options, Ses
       session_(std::move(session)),
       now_(&SteadySeconds),
       queue_(std::make_unique<WorkQueue>(false)) {
-    auto saved = session_.Load();
+    auto saved = session_->Load();
     if (!saved) return;
     std::string uid = saved->value("userId", "");
     std::string refresh = saved->value("refreshToken", "");
@@ -75,10 +79,10 @@ RestAuth::RestAuth(const CloudSettings& settings, const AppOptions& options, Ses
     refreshToken_ = refresh;
 }
 
-std::string RestAuth::SignInUrl() const {
+std::string RestAuth::AccountsUrl(const std::string& endpoint) const {
     std::string base = emulatorHost_.empty() ? "https://identitytoolkit.googleapis.com"
                                              : "http://" + emulatorHost_ + "/identitytoolkit.googleapis.com";
-    return base + "/v1/accounts:signInWithPassword?key=" + HttpClient::UrlEncode(apiKey_);
+    return base + "/v1/accounts:" + endpoint + "?key=" + HttpClient::UrlEncode(apiKey_);
 }
 
 std::string RestAuth::TokenUrl() const {
@@ -98,20 +102,34 @@ double RestAuth::idTokenExpiresAt() const {
 }
 
 void RestAuth::Persist(const User& user, const std::string& refreshToken) {
-    session_.Save({{"projectId", projectId_}, {"userId", user.userId}, {"email", user.email}, {"refreshToken", refreshToken}});
+    session_->Save({{"projectId", projectId_},
+                    {"userId", user.userId},
+                    {"email", user.email},
+                    {"refreshToken", refreshToken}});
 }
 
 Future<User> RestAuth::SignInWithEmailAndPasswordAsync(const std::string& email, const std::string& password) {
+    return Authenticate("signInWithPassword", email, password);
+}
+
+Future<User> RestAuth::CreateUserWithEmailAndPasswordAsync(const std::string& email,
+                                                           const std::string& password) {
+    return Authenticate("signUp", email, password);
+}
+
+Future<User> RestAuth::Authenticate(const std::string& endpoint, const std::string& email,
+                                    const std::string& password) {
     Promise<User> promise;
     auto future = promise.future();
-    queue_->Post([this, promise, email, password] {
+    queue_->Post([this, promise, endpoint, email, password] {
         try {
             HttpRequest req;
             req.method = "POST";
-            req.url = SignInUrl();
+            req.url = AccountsUrl(endpoint);
             req.headers = {{"Content-Type", "application/json"}};
             req.body = json{{"email", email}, {"password", password}, {"returnSecureToken", true}}.dump();
-            req.idempotent = false;  // each attempt counts against the account's failed tries
+            // A sign-in attempt counts against the account's failed tries; a sign-up sent twice
+            // may find its own account the second time.
             HttpResponse r = http_.Send(req);
             if (!r.ok()) {
                 promise.Fail(SignInFailure(r));
@@ -123,8 +141,8 @@ Future<User> RestAuth::SignInWithEmailAndPasswordAsync(const std::string& email,
             std::string idToken = j.is_object() ? StringField(j, "idToken") : "";
             std::string refresh = j.is_object() ? StringField(j, "refreshToken") : "";
             if (user.userId.empty() || idToken.empty() || refresh.empty() || expiresIn < 0) {
-                promise.Fail(AuthError::Message(AuthErrorCode::Internal) +
-                             " [ sign-in response lacks localId, idToken, refreshToken or expiresIn ]");
+                promise.Fail(AuthError::Message(AuthErrorCode::Internal) + " [ " + endpoint +
+                             " response lacks localId, idToken, refreshToken or expiresIn ]");
                 return;
             }
             if (user.email.empty()) user.email = email;
@@ -150,7 +168,7 @@ void RestAuth::SignOut() {
     idToken_.clear();
     refreshToken_.clear();
     expiresAt_ = 0;
-    session_.Clear();
+    session_->Clear();
 }
 
 IdTokenResult RestAuth::IdToken(bool forceRefresh) {

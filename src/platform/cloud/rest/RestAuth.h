@@ -23,9 +23,12 @@ struct IdTokenResult {
 class RestAuth : public Auth {
 public:
     RestAuth(const CloudSettings& settings, const AppOptions& options, SessionFile session);
+    RestAuth(const CloudSettings& settings, const AppOptions& options, std::unique_ptr<SessionStore> session);
 
     std::optional<User> currentUser() const override;
     Future<User> SignInWithEmailAndPasswordAsync(const std::string& email, const std::string& password) override;
+    Future<User> CreateUserWithEmailAndPasswordAsync(const std::string& email,
+                                                     const std::string& password) override;
     void SignOut() override;
 
     // Blocking, for worker threads: the id token, refreshed first when it expires within the
@@ -41,7 +44,11 @@ public:
     HttpClient& http() { return http_; }
 
 private:
-    std::string SignInUrl() const;
+    // Identity Toolkit's accounts:<endpoint> (signInWithPassword, signUp).
+    std::string AccountsUrl(const std::string& endpoint) const;
+    // Both answer with the account and its tokens, which become this instance's sign-in.
+    Future<User> Authenticate(const std::string& endpoint, const std::string& email,
+                              const std::string& password);
     std::string TokenUrl() const;
     void Persist(const User& user, const std::string& refreshToken);
 
@@ -50,7 +57,7 @@ private:
     std::string projectId_;
     std::string emulatorHost_;
     double margin_;
-    SessionFile session_;
+    std::unique_ptr<SessionStore> session_;
     std::function<double()> now_;
 
     mutable std::mutex mutex_;

@@ -20,6 +20,11 @@ std::shared_ptr<Auth> RestBackend::CreateAuth(const std::string& appName, const 
     return std::make_shared<RestAuth>(settings_, options, SessionFile(settings_.ResolvedSessionFolder(), appName));
 }
 
+std::shared_ptr<Auth> RestBackend::CreateAuth(const AppOptions& options,
+                                              std::unique_ptr<SessionStore> session) {
+    return std::make_shared<RestAuth>(settings_, options, std::move(session));
+}
+
 std::shared_ptr<Firestore> RestBackend::CreateFirestore(const AppOptions& options, std::shared_ptr<Auth> auth) {
     std::weak_ptr<RestAuth> restAuth = std::dynamic_pointer_cast<RestAuth>(auth);
     return std::make_shared<RestFirestore>(settings_, options,

@@ -10,6 +10,8 @@ public:
     explicit RestBackend(const CloudSettings& settings) : settings_(settings) {}
 
     std::shared_ptr<Auth> CreateAuth(const std::string& appName, const AppOptions& options) override;
+    std::shared_ptr<Auth> CreateAuth(const AppOptions& options,
+                                     std::unique_ptr<SessionStore> session) override;
     std::shared_ptr<Firestore> CreateFirestore(const AppOptions& options, std::shared_ptr<Auth> auth) override;
 
 private:

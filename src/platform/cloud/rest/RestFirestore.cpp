@@ -241,4 +241,32 @@ Future<void> RestFirestore::SetDocument(const DocumentReference& ref, const MapF
     return future;
 }
 
+Future<void> RestFirestore::DeleteDocument(const DocumentReference& ref) {
+    Promise<void> promise;
+    auto future = promise.future();
+    if (std::string problem = CheckReference(ref); !problem.empty()) {
+        promise.Fail(problem);
+        return future;
+    }
+    auto self = shared_from_this();
+    queue_->Post([this, self, promise, ref] {
+        try {
+            HttpRequest req;
+            req.method = "DELETE";
+            req.url = DocumentUrl(ref);
+            req.idempotent = true;  // the service answers a delete of a missing document with success
+            HttpResponse r;
+            std::string error;
+            if (!Call(req, r, error)) {
+                promise.Fail(error);
+                return;
+            }
+            promise.Complete();
+        } catch (const std::exception& e) {
+            promise.Fail(e.what());
+        }
+    });
+    return future;
+}
+
 }  // namespace arbook

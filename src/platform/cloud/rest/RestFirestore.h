@@ -29,6 +29,7 @@ public:
     Future<DocumentSnapshot> GetDocument(const DocumentReference& reference) override;
     Future<void> SetDocument(const DocumentReference& reference, const MapFieldValue& fields,
                              SetOptions options) override;
+    Future<void> DeleteDocument(const DocumentReference& reference) override;
     void WaitForQueuedWork() override { queue_->WaitIdle(); }
 
     // The request bodies and URLs, public so that their exact form is testable.

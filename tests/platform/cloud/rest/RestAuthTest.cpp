@@ -46,6 +46,8 @@ TEST(AuthError, ServiceCodesMapToThePhoneSdkTexts) {
          AuthErrorCode::TooManyRequests},
         {"INVALID_EMAIL", AuthErrorCode::InvalidEmail},
         {"INVALID_LOGIN_CREDENTIALS", AuthErrorCode::InvalidCredential},
+        {"EMAIL_EXISTS", AuthErrorCode::EmailAlreadyInUse},
+        {"WEAK_PASSWORD : Password should be at least 6 characters", AuthErrorCode::WeakPassword},
         {"OPERATION_NOT_ALLOWED", AuthErrorCode::Internal},
     };
     for (auto& c : cases) EXPECT_EQ(AuthError::FromServiceCode(c.service), c.code) << c.service;
