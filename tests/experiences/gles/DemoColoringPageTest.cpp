@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <opencv2/core/utility.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -37,9 +36,6 @@ const cv::Point kRegions[] = {{85, 232},  {155, 205}, {215, 205}, {275, 205},
 constexpr double kTolerance = 40;
 
 TEST(DemoColoringPage, TheFishWearsTheColoursTheChildGaveEachRegion) {
-    // LeakSanitizer's end-of-run scan crashed in about one run in four on the thread-local
-    // storage of OpenCV's TBB workers beside Mesa's; the tracker on one thread gives the same poses.
-    cv::setNumThreads(1);
     Log::SetStderr(false);
     LogCapture log;
     Permissions::Reset();
