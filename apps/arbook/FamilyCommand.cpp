@@ -1,5 +1,5 @@
-// arbook family: the parent portal's part on a local cloud store — parents, their children, and
-// the progress the app recorded for each child.
+// arbook family: parents, their children and the progress the app recorded for each child, on a
+// local cloud store from a terminal (`arbook portal` serves the same to a parent's browser).
 
 #include <termios.h>
 #include <unistd.h>
@@ -12,18 +12,15 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "Commands.h"
+#include "family/FamilyRecords.h"
 #include "platform/cloud/CloudSettings.h"
-#include "platform/cloud/Firestore.h"
+#include "platform/cloud/local/LocalFirestore.h"
 #include "platform/cloud/local/LocalStore.h"
 
 namespace arbook::cli {
 
 namespace {
-
-using V = FieldValue;
 
 struct Options {
     std::string store;
@@ -39,9 +36,14 @@ std::string StorePath(const Options& o) {
 }
 
 // Read commands never create a store by accident.
-std::unique_ptr<LocalStore> OpenExisting(const std::string& path) {
+std::shared_ptr<LocalStore> OpenExisting(const std::string& path) {
     if (!std::filesystem::exists(path)) throw std::runtime_error("no cloud store at " + path + " (give --store PATH)");
-    return std::make_unique<LocalStore>(path);
+    return std::make_shared<LocalStore>(path);
+}
+
+// The documents as the parent portal keeps them, on the same store.
+FamilyRecords Records(const std::shared_ptr<LocalStore>& store) {
+    return FamilyRecords(std::make_shared<LocalFirestore>(store));
 }
 
 std::string ReadLineNoEcho(const char* prompt) {
@@ -79,13 +81,6 @@ LocalAccount Parent(LocalStore& store, const std::string& email) {
     return *account;
 }
 
-std::vector<StoredDocument> Where(LocalStore& store, const std::string& collection,
-                                  const std::vector<std::pair<std::string, std::string>>& equal) {
-    Query q(nullptr, collection);
-    for (auto& [field, value] : equal) q = q.WhereEqualTo(field, V::String(value));
-    return store.RunQuery(q);
-}
-
 int AddParent(const Options& o) {
     LocalStore store(StorePath(o));
     std::string password = ReadPassword(o.email);
@@ -97,8 +92,7 @@ int AddParent(const Options& o) {
 int AddChild(const Options& o) {
     auto store = OpenExisting(StorePath(o));
     LocalAccount parent = Parent(*store, o.email);
-    std::string id = Firestore::GenerateId();
-    store->SetDocument("ChildInfo", id, {{"ParentId", V::String(parent.userId)}, {"ChildNick", V::String(o.nickname)}}, true);
+    std::string id = Records(store).AddChild(parent.userId, o.nickname);
     std::printf("added child %s of %s (child id %s)\n", o.nickname.c_str(), parent.email.c_str(), id.c_str());
     return kExitOk;
 }
@@ -110,69 +104,61 @@ int DisableParent(const Options& o) {
     return kExitOk;
 }
 
-std::string Nick(const StoredDocument& child) {
-    auto it = child.fields.find("ChildNick");
-    return it == child.fields.end() ? std::string("(no nickname)") : it->second.ToString();
-}
+std::string Nick(const ChildRecord& child) { return child.hasNickname ? child.nickname : "(no nickname)"; }
 
 int List(const Options& o) {
     std::string path = StorePath(o);
     auto store = OpenExisting(path);
+    FamilyRecords records = Records(store);
     std::printf("store %s\n", path.c_str());
     for (auto& a : store->Accounts()) {
         std::printf("%s  user id %s%s\n", a.email.c_str(), a.userId.c_str(), a.disabled ? "  (disabled)" : "");
-        for (auto& child : Where(*store, "ChildInfo", {{"ParentId", a.userId}}))
+        for (auto& child : records.Children(a.userId))
             std::printf("  %-20s child id %s\n", Nick(child).c_str(), child.id.c_str());
     }
     return kExitOk;
 }
 
 // Prints one child's records; returns false when a stored record could not be read.
-bool PrintChild(LocalStore& store, const LocalAccount& parent, const StoredDocument& child) {
+bool PrintChild(const FamilyRecords& records, const LocalAccount& parent, const ChildRecord& child) {
     bool ok = true;
     std::printf("  %s (child id %s)\n", Nick(child).c_str(), child.id.c_str());
-    auto overall = Where(store, "AppProgress", {{"ParentId", parent.userId}, {"ChildId", child.id}});
-    auto detail = Where(store, "AppExpProgress", {{"ParentId", parent.userId}, {"ChildId", child.id}});
-    if (overall.empty() && detail.empty()) {
+    ChildProgress progress = records.Progress(parent.userId, child.id);
+    if (progress.empty()) {
         std::printf("    no progress recorded\n");
         return true;
     }
-    if (!overall.empty()) std::printf("    %-24s %s\n", "app", "overall");
-    for (auto& doc : overall)
-        for (auto& [field, value] : doc.fields) {
-            if (field == "ParentId" || field == "ChildId") continue;
-            std::printf("    %-24s %s%%\n", field.c_str(), value.ToString().c_str());
-        }
-    for (auto& doc : detail) {
-        std::string app = doc.fields.count("AppId") ? doc.fields.at("AppId").ToString() : "(no AppId)";
-        auto e = doc.fields.find("Experiments");
-        if (e == doc.fields.end()) continue;
-        auto j = nlohmann::json::parse(e->second.stringValue(), nullptr, false);
-        if (e->second.type() != V::Type::String || j.is_discarded() || !j.is_object() ||
-            (j.contains("Experiments") && !j["Experiments"].is_object())) {
-            std::fprintf(stderr, "arbook family progress: AppExpProgress/%s: field \"Experiments\" is not a progress record\n",
-                         doc.id.c_str());
+    bool header = false;
+    for (auto& app : progress.apps) {
+        if (!app.overall) continue;
+        if (!header) std::printf("    %-24s %s\n", "app", "overall");
+        header = true;
+        std::printf("    %-24s %d%%\n", app.app.c_str(), *app.overall);
+    }
+    for (auto& app : progress.apps) {
+        if (!app.problem.empty()) {
+            std::fprintf(stderr, "arbook family progress: %s\n", app.problem.c_str());
             ok = false;
-            continue;
         }
+        if (!app.detail) continue;
+        const std::string name = app.app.empty() ? "(no AppId)" : app.app;
         std::printf("    %-24s %-24s %-6s %s\n", "app", "experiment", "done", "steps seen");
-        const nlohmann::json experiments = j.value("Experiments", nlohmann::json::object());
-        for (auto& [name, exp] : experiments.items()) {
+        for (auto& [experiment, e] : app.detail->Experiments) {
             std::string steps;
-            if (exp.is_object() && exp.contains("ExperimentViewedList") && exp["ExperimentViewedList"].is_array())
-                for (auto& s : exp["ExperimentViewedList"]) steps += (steps.empty() ? "" : ", ") + (s.is_string() ? s.get<std::string>() : s.dump());
-            std::string done = exp.is_object() && exp.contains("TotalExperiments") ? exp["TotalExperiments"].dump() + "%" : "?";
-            std::printf("    %-24s %-24s %-6s %s\n", app.c_str(), name.c_str(), done.c_str(), steps.c_str());
+            for (auto& step : e.ExperimentViewedList) steps += (steps.empty() ? "" : ", ") + step;
+            std::string done = std::to_string(e.TotalExperiments) + "%";
+            std::printf("    %-24s %-24s %-6s %s\n", name.c_str(), experiment.c_str(), done.c_str(),
+                        steps.c_str());
         }
-        if (j.contains("TotalProgress"))
-            std::printf("    %-24s %-24s %s%% (%s steps)\n", app.c_str(), "all experiments", j["TotalProgress"].dump().c_str(),
-                        j.value("CurrentTotalCount", nlohmann::json(0)).dump().c_str());
+        std::printf("    %-24s %-24s %d%% (%d steps)\n", name.c_str(), "all experiments",
+                    app.detail->TotalProgress, app.detail->CurrentTotalCount);
     }
     return ok;
 }
 
 int Progress(const Options& o) {
     auto store = OpenExisting(StorePath(o));
+    FamilyRecords records = Records(store);
     std::vector<LocalAccount> parents;
     if (o.email.empty())
         parents = store->Accounts();
@@ -181,15 +167,15 @@ int Progress(const Options& o) {
     bool ok = true;
     for (auto& p : parents) {
         std::printf("%s\n", p.email.c_str());
-        auto children = Where(*store, "ChildInfo", {{"ParentId", p.userId}});
+        auto children = records.Children(p.userId);
         if (children.empty()) std::printf("  no children\n");
-        for (auto& c : children) ok = PrintChild(*store, p, c) && ok;
+        for (auto& c : children) ok = PrintChild(records, p, c) && ok;
     }
     return ok ? kExitOk : kExitBadInput;
 }
 
 const CommandRegistrar registrar("family", [](CLI::App& app) -> std::function<int()> {
-    app.description("Parents, children and progress in a local cloud store (the parent portal's part)");
+    app.description("Parents, children and progress in a local cloud store, from a terminal");
     app.require_subcommand(1);
     auto o = std::make_shared<Options>();
     app.add_option("--store", o->store, "The local cloud store (default: ARBOOK_CLOUD=local:PATH, else the app's data folder)");

@@ -4,6 +4,7 @@
 #include "family/DatabaseManager.h"
 #include "family/ParentData.h"
 #include "family/ProgressManager.h"
+#include "family/SignInRules.h"
 #include "platform/cloud/CloudApp.h"
 #include "platform/content/TypeRegistry.h"
 #include "platform/core/Log.h"
@@ -34,8 +35,6 @@ ARBOOK_REGISTER_COMPONENT(LoginManager, [](auto& t) {
 namespace {
 
 constexpr const char* kLastSelectedChild = "LastSelectedChild";
-constexpr const char* kNoAccount = "There is no user record corresponding to this identifier";
-constexpr const char* kWrongPassword = "password is invalid";
 
 using V = FieldValue;
 
@@ -92,18 +91,9 @@ void LoginManager::LoginParent() {
     if (errorMessage) SetActive(Ref<SceneObject>(errorMessage->sceneObject()), false);
     const std::string email = emailIF ? emailIF->text() : std::string();
     const std::string password = pwordIF ? pwordIF->text() : std::string();
-    const bool noParent = !ParentData::parent;
-    if (noParent) {
-        if (email.empty()) return DisplayErrorPopup("Missing email", "Please enter a valid email.");
-        if (email.find('@') == std::string::npos && email.find('.') == std::string::npos)
-            return DisplayErrorPopup("Email format not valid", "Please verify your email address");
-        if (password.empty())
-            return DisplayErrorPopup("Missing password",
-                                     "Please enter a password that is at least 8 characters.");
-        if (password.size() <= 7)
-            return DisplayErrorPopup("Password length",
-                                     "Please enter a password that is at least 8 characters.");
-    }
+    if (!ParentData::parent)
+        if (auto problem = SignInRules::CheckTyped(email, password))
+            return DisplayErrorPopup(problem->header, problem->message);
     if (!ParentData::auth) {
         Log::Error("Sign-in is not possible: the cloud connection did not start");
         return;
@@ -131,13 +121,7 @@ void LoginManager::LoginParent() {
 }
 
 void LoginManager::LoginFailed(const std::string& error) {
-    if (error.find(kNoAccount) != std::string::npos)
-        DisplayErrorPopup(
-            "Account not found.",
-            "We were unable to locate the account, please verify your information or create your account "
-            "in the parent portal.");
-    else if (error.find(kWrongPassword) != std::string::npos)
-        DisplayErrorPopup("Wrong password", "The password is incorrect.");
+    if (auto shown = SignInRules::ForFailure(error)) DisplayErrorPopup(shown->header, shown->message);
 }
 
 void LoginManager::DisplayErrorPopup(const std::string& /*header*/, const std::string& message) {
