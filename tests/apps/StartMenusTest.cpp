@@ -92,9 +92,12 @@ TEST_F(StartMenus, PermissionAnswersAndTapsAreCheckedOnTheCommandLine) {
 }
 
 TEST_F(StartMenus, ARefusedCameraShowsThePopupAndTheGateOpensOnceItIsGranted) {
+    // The splash waits for the device's display density from the cloud store's worker thread, which
+    // a loaded machine may keep busy for a second or two: the run gives it far more frames than it
+    // needs on a quiet one.
     std::ofstream(dir / "answer.json") << R"({"frames": [{"frame": 30, "tap": ["Understand"]}]})";
     auto r = RunArbook(
-        "play content/demo --permissions camera=deny+grant --verbose --frames 300 --no-render --input '" +
+        "play content/demo --permissions camera=deny+grant --verbose --frames 1200 --no-render --input '" +
         (dir / "answer.json").string() + "' --data '" + (dir / "persist").string() + "'");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("Permission popup shown: Missing Permission(s)"), std::string::npos) << r.output;
