@@ -17,7 +17,14 @@
 #  8. the AR overlays: a found page shows its particle effect and back button, its intro asks
 #     for the AR/VR choice buttons, the gaze on VR plays the portal's transition (it grows and
 #     fills the view, then the screen fades and the scene opens again), and the gaze on the back
-#     button returns to the menu; recorded to video, with stills.
+#     button returns to the menu; recorded to video, with stills;
+#  9. the world page: the gaze spins the globe through the page's timeline item, then steps
+#     through the 360 window into the 360 video, where a scripted head looks at each face of the
+#     colour cube in turn; back on the page when the video ends; recorded, with a still of each
+#     face the head looks at, checked against the face's colour;
+# 10. the lab page: the lab portal leads to the lab video scene, where the recorded experiment
+#     plays with its caption timeline, then on to the lab hub, whose picture frame opens the
+#     compass 360 video; the head looks round and down at the back button, back to the page.
 # Then prints a short summary of what happened and where the outputs are.
 set -euo pipefail
 arbook=${1:-build/release/apps/arbook/arbook}
@@ -90,6 +97,16 @@ rm -rf out/demo-overlays
   --tracker opencv --camera synthetic:content/demo/camera/overlays_path.json \
   --frames 720 --size 1280x720 --log out/demo-overlays.jsonl --record out/demo-overlays.mp4 \
   --screenshot-at 110:out/demo-overlays-buttons.png --screenshot-at 250:out/demo-overlays-transition.png
+# The world and lab pages (scripts/make_lab_demo.sh made their scenes, clips and inputs).
+faces=(FRONT:732 RIGHT:834 BACK:936 LEFT:1038 UP:1140 DOWN:1242)
+shots=()
+for f in "${faces[@]}"; do shots+=(--screenshot-at "${f#*:}:out/demo-360-$(echo "${f%%:*}" | tr A-Z a-z).png"); done
+"$arbook" play content/demo --scene AR_Lab --tracker opencv --camera synthetic:content/demo/camera/world_path.json \
+  --input content/demo/input/world-visit.json --frames 1560 --size 1280x720 --log out/demo-world.jsonl \
+  --record out/demo-world.mp4 --screenshot-at 150:out/demo-world-spin.png "${shots[@]}"
+"$arbook" play content/demo --scene AR_Lab --tracker opencv --camera synthetic:content/demo/camera/lab_path.json \
+  --input content/demo/input/lab-visit.json --frames 1780 --size 1280x720 --log out/demo-lab.jsonl \
+  --record out/demo-lab.mp4 --screenshot-at 650:out/demo-lab-video.png --screenshot-at 1000:out/demo-lab-hub.png
 echo
 python3 - <<'PY'
 import json, collections
@@ -101,7 +118,9 @@ for path, title in (("out/demo.jsonl", "camera run"), ("out/demo-ar.jsonl", "AR 
                     ("out/demo-coloring.jsonl", "coloring run"),
                     ("out/demo-vr.jsonl", "VR visit in headset mode"), ("out/demo-vr-mono.jsonl", "VR visit in mono mode"),
                     ("out/demo-vr-mixed.jsonl", "VR visit in mixed mode, its headset warning"),
-                    ("out/demo-overlays.jsonl", "AR overlays run")):
+                    ("out/demo-overlays.jsonl", "AR overlays run"),
+                    ("out/demo-world.jsonl", "world page and its 360 video"),
+                    ("out/demo-lab.jsonl", "lab page, lab video, hub and 360 video")):
     levels = collections.Counter()
     lines = []
     for line in open(path):
@@ -112,6 +131,17 @@ for path, title in (("out/demo.jsonl", "camera run"), ("out/demo-ar.jsonl", "AR 
     print("\n".join(lines[:30]))
     if len(lines) > 30:
         print(f"  ... {len(lines) - 30} more lines in {path}")
+# Inside the 360 video the middle of each still must show the face the head looks at.
+faces = {"front": (0xD0, 0x30, 0x30), "right": (0x20, 0xB0, 0x40), "back": (0x30, 0x40, 0xD0),
+         "left": (0xE0, 0xC0, 0x20), "up": (0x20, 0xC0, 0xD0), "down": (0xC0, 0x30, 0xC0)}
+import subprocess
+seen = []
+for face in faces:
+    rgb = subprocess.run(["ffmpeg", "-v", "error", "-i", f"out/demo-360-{face}.png", "-vf", "crop=8:8:636:356,scale=1:1",
+                          "-f", "rawvideo", "-pix_fmt", "rgb24", "-"], capture_output=True, check=True).stdout
+    nearest = min(faces, key=lambda f: sum(abs(a - b) for a, b in zip(faces[f], rgb)))
+    seen.append(f"{face}: {'shown' if nearest == face else 'MISSING, ' + nearest + ' shown'}")
+print("demo, 360 video: the face at the middle of the view, per head pose: " + ", ".join(seen))
 PY
 echo "demo: the camera run is recorded in out/demo.mp4 with its sound in out/demo.wav"
 echo "demo: start-up, the permission gate and the menus are in out/demo-start.mp4 (both runs);" \
@@ -123,3 +153,5 @@ echo "demo: the visit to Neptune in headset mode is recorded in out/demo-vr.mp4 
   "the headset warning of mixed mode: out/demo-vr-mixed-warning.png"
 echo "demo: the AR overlays (page effect, back button, choice buttons, the portal transition) are in" \
   "out/demo-overlays.mp4; stills: out/demo-overlays-buttons.png, out/demo-overlays-transition.png"
+echo "demo: the world page and its 360 video are recorded in out/demo-world.mp4 (the globe: out/demo-world-spin.png;" \
+  "each face looked at: out/demo-360-*.png); the lab visit in out/demo-lab.mp4 (out/demo-lab-video.png, out/demo-lab-hub.png)"
