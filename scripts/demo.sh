@@ -131,17 +131,17 @@ for path, title in (("out/demo.jsonl", "camera run"), ("out/demo-ar.jsonl", "AR 
     print("\n".join(lines[:30]))
     if len(lines) > 30:
         print(f"  ... {len(lines) - 30} more lines in {path}")
-# Inside the 360 video the middle of each still must show the face the head looks at.
+# Inside the 360 video each still must show the face the head looks at (sampled above and left of its label).
 faces = {"front": (0xD0, 0x30, 0x30), "right": (0x20, 0xB0, 0x40), "back": (0x30, 0x40, 0xD0),
          "left": (0xE0, 0xC0, 0x20), "up": (0x20, 0xC0, 0xD0), "down": (0xC0, 0x30, 0xC0)}
 import subprocess
 seen = []
 for face in faces:
-    rgb = subprocess.run(["ffmpeg", "-v", "error", "-i", f"out/demo-360-{face}.png", "-vf", "crop=8:8:636:356,scale=1:1",
+    rgb = subprocess.run(["ffmpeg", "-v", "error", "-i", f"out/demo-360-{face}.png", "-vf", "crop=8:8:296:156,scale=1:1",
                           "-f", "rawvideo", "-pix_fmt", "rgb24", "-"], capture_output=True, check=True).stdout
     nearest = min(faces, key=lambda f: sum(abs(a - b) for a, b in zip(faces[f], rgb)))
     seen.append(f"{face}: {'shown' if nearest == face else 'MISSING, ' + nearest + ' shown'}")
-print("demo, 360 video: the face at the middle of the view, per head pose: " + ", ".join(seen))
+print("demo, 360 video: the face in view, per head pose: " + ", ".join(seen))
 PY
 echo "demo: the camera run is recorded in out/demo.mp4 with its sound in out/demo.wav"
 echo "demo: start-up, the permission gate and the menus are in out/demo-start.mp4 (both runs);" \
