@@ -53,6 +53,13 @@ void LabVRExperience::Awake() {
 
 void LabVRExperience::OnDestroy() { load_.Unload(); }
 
+Routine LabVRExperience::BookIfNotLoaded(AsyncOperationHandle load, std::string scene) {
+    co_await Until{[&load] { return !load.IsValid() || load.IsDone(); }};
+    if (load.Status() != AsyncOperationStatus::Failed) co_return;
+    Log::Warning("The lab's next scene \"" + scene + "\" cannot be loaded: going back to the book");
+    SceneLoader::LoadScene(kArScene, false);
+}
+
 Routine LabVRExperience::Opening() {
     if (!labVRData || !videoPlayer) {
         Log::Error(
@@ -118,6 +125,9 @@ void LabVRExperience::Leave(const std::string& scene) {
     auto onward = [self, scene] {
         if (LabVRExperience* lab = self.get()) lab->load_.Unload();
         SceneLoader::LoadScene(scene, true);
+        // A scene that cannot be loaded would leave the child before a black screen for ever.
+        RoutineScheduler::Instance().Run(
+            BookIfNotLoaded(SceneLoader::currentAddressableScene().handle, scene));
     };
     if (ScreenFade* fade = ScreenFade::Instance())
         fade->FadeOut(onward);

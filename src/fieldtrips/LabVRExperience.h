@@ -6,8 +6,9 @@
 // ends the scene moves on: back to the book for "AR_Main", else to `nextScene` by address,
 // staying in VR.
 //
-// When there is nothing to play (no experiment, or a video that cannot be had or decoded) the
-// scene says why and goes back to the book instead of staying dark. The scene shows no back
+// When there is nothing to play (no experiment, or a video that cannot be had or decoded), or the
+// next scene cannot be loaded, the scene says why and goes back to the book instead of staying
+// dark. The scene shows no back
 // button of its own; a scene event may call LeaveScene.
 
 #include <memory>
@@ -49,6 +50,8 @@ private:
     void GiveUp(const std::string& why);
     // Goes to `scene`: back to the book for "AR_Main", else by address, staying in VR.
     void Leave(const std::string& scene);
+    // Runs on the scheduler past this scene's end: loads the book if `load` fails.
+    static Routine BookIfNotLoaded(AsyncOperationHandle load, std::string scene);
 
     VideoClipLoad load_;
     bool leaving_ = false;

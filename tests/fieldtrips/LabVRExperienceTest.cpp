@@ -129,6 +129,17 @@ TEST(LabVRExperience, TheLabPortalHandsOverOnlyLabData) {
     Log::SetStderr(true);
 }
 
+TEST(LabVRExperience, ANextSceneThatCannotBeLoadedGoesBackToTheBook) {
+    LabScene s;
+    LabVRExperience::labVRData = Experiment("360/cube");
+    s.lab->nextScene = "labs/nowhere";
+    s.Start();
+    for (int f = 0; f < 60 * 5 && TargetBook::Active() != "AR_Main"; ++f) s.vr.Step();
+    EXPECT_EQ(TargetBook::Active(), "AR_Main");
+    EXPECT_TRUE(
+        s.vr.log.Contains("The lab's next scene \"labs/nowhere\" cannot be loaded: going back to the book"));
+}
+
 struct BadLabCase {
     const char* name;
     const char*
