@@ -425,16 +425,68 @@ void Paint(cv::Mat& frame, const cv::Mat& image, const cv::Matx33d& H, cv::Mat* 
     if (coverage) *coverage = mask;
 }
 
-// A hand reaching in: palm and fingers in a skin tone, covering part of `pageMask`'s page.
-// Returns the share of the page it covers.
-double Hand(cv::Mat& frame, const cv::Mat& pageMask, const std::vector<cv::Point2f>& quad, cv::RNG& rng,
-            double want) {
+// A hand: palm and fingers in a skin tone, reaching along `in` from `palm`.
+struct HandPose {
+    cv::Point2f palm, in;
+    double size = 0;
+    double fingers[4] = {};  // lengths, share of `size`
+    cv::Vec3f tone;
+};
+
+HandPose RandomHand(cv::RNG& rng, cv::Point2f palm, cv::Point2f in, double size) {
     static const cv::Vec3f kSkin[] = {
         {150, 180, 230}, {110, 150, 205}, {80, 110, 160}, {50, 75, 120}, {170, 195, 240}};
-    cv::Vec3f tone = kSkin[rng.uniform(0, int(std::size(kSkin)))];
+    HandPose h;
+    h.palm = palm, h.in = in, h.size = size;
+    for (double& f : h.fingers) f = Uniform(rng, 0.55, 0.85);
+    h.tone = kSkin[rng.uniform(0, int(std::size(kSkin)))];
+    return h;
+}
+
+// Draws the hand into `frame` (CV_32FC3); returns the share of `pageMask`'s page it covers, or
+// only measures it when `draw` is false.
+double DrawHand(cv::Mat& frame, const cv::Mat& pageMask, const HandPose& h, bool draw = true) {
+    const double size = h.size;
+    cv::Mat hand = cv::Mat::zeros(frame.size(), CV_8U);
+    double angle = std::atan2(h.in.y, h.in.x) * 180 / CV_PI;
+    cv::ellipse(hand, h.palm, cv::Size(int(size * 0.55), int(size * 0.45)), angle, 0, 360, cv::Scalar(255),
+                -1, cv::LINE_AA);
+    cv::Point2f side(-h.in.y, h.in.x);
+    for (int f = 0; f < 4; ++f) {
+        cv::Point2f base = h.palm + h.in * float(size * 0.4) + side * float(size * (f - 1.5) * 0.22);
+        cv::line(hand, base, base + h.in * float(size * h.fingers[f]), cv::Scalar(255),
+                 std::max(4, int(size * 0.17)), cv::LINE_AA);
+    }
+    cv::Point2f thumb = h.palm + side * float(size * 0.5);
+    cv::line(hand, thumb, thumb + (h.in + side) * float(size * 0.35), cv::Scalar(255),
+             std::max(4, int(size * 0.19)), cv::LINE_AA);
+    // The arm, back out of the view.
+    cv::line(hand, h.palm, h.palm - h.in * float(size * 4), cv::Scalar(255), std::max(6, int(size * 0.6)),
+             cv::LINE_AA);
+    cv::Mat hf;
+    hand.convertTo(hf, CV_32F, 1.0 / 255);
+    double covered = cv::sum(hf.mul(pageMask))[0] / std::max(1.0, cv::sum(pageMask)[0]);
+    if (!draw) return covered;
+    for (int y = 0; y < frame.rows; ++y) {
+        cv::Vec3f* f = frame.ptr<cv::Vec3f>(y);
+        const float* m = hf.ptr<float>(y);
+        for (int x = 0; x < frame.cols; ++x) {
+            if (m[x] <= 0) continue;
+            cv::Point2f d = cv::Point2f(float(x), float(y)) - h.palm;
+            float shade = float(0.85 + 0.15 * std::cos(d.dot(side) / (size + 1) * 2.0));
+            f[x] = f[x] * (1 - m[x]) + h.tone * (m[x] * shade);
+        }
+    }
+    return covered;
+}
+
+// A hand reaching in over the page from one of its sides, covering about `want` of it. Returns
+// the share it covers.
+double Hand(cv::Mat& frame, const cv::Mat& pageMask, const std::vector<cv::Point2f>& quad, cv::RNG& rng,
+            double want) {
     double pageArea = cv::sum(pageMask)[0];
     cv::Point2f centre = (quad[0] + quad[1] + quad[2] + quad[3]) / 4;
-    double best = 0;
+    HandPose h;
     for (int attempt = 0; attempt < 40; ++attempt) {
         int e = rng.uniform(0, 4);
         double t = Uniform(rng, 0.2, 0.8);
@@ -442,41 +494,10 @@ double Hand(cv::Mat& frame, const cv::Mat& pageMask, const std::vector<cv::Point
         cv::Point2f in = centre - edge;
         in /= float(cv::norm(in) + 1e-6);
         double size = std::sqrt(pageArea) * Uniform(rng, 0.25, 0.6);
-        cv::Point2f palm = edge - in * float(size * Uniform(rng, 0.1, 0.5));
-        cv::Mat hand = cv::Mat::zeros(frame.size(), CV_8U);
-        double angle = std::atan2(in.y, in.x) * 180 / CV_PI;
-        cv::ellipse(hand, palm, cv::Size(int(size * 0.55), int(size * 0.45)), angle, 0, 360, cv::Scalar(255),
-                    -1, cv::LINE_AA);
-        cv::Point2f side(-in.y, in.x);
-        for (int f = 0; f < 4; ++f) {
-            cv::Point2f base = palm + in * float(size * 0.4) + side * float(size * (f - 1.5) * 0.22);
-            double len = size * Uniform(rng, 0.55, 0.85);
-            cv::line(hand, base, base + in * float(len), cv::Scalar(255), std::max(4, int(size * 0.17)),
-                     cv::LINE_AA);
-        }
-        cv::Point2f thumb = palm + side * float(size * 0.5);
-        cv::line(hand, thumb, thumb + (in + side) * float(size * 0.35), cv::Scalar(255),
-                 std::max(4, int(size * 0.19)), cv::LINE_AA);
-        cv::Mat hf;
-        hand.convertTo(hf, CV_32F, 1.0 / 255);
-        double covered = cv::sum(hf.mul(pageMask))[0] / pageArea;
-        if (std::abs(covered - want) > 0.06 && attempt < 39) continue;
-        cv::Mat shade(frame.size(), CV_32F);
-        for (int y = 0; y < frame.rows; ++y)
-            for (int x = 0; x < frame.cols; ++x) {
-                cv::Point2f d = cv::Point2f(float(x), float(y)) - palm;
-                shade.at<float>(y, x) = float(0.85 + 0.15 * std::cos(d.dot(side) / (size + 1) * 2.0));
-            }
-        for (int y = 0; y < frame.rows; ++y) {
-            cv::Vec3f* f = frame.ptr<cv::Vec3f>(y);
-            const float* m = hf.ptr<float>(y);
-            const float* s = shade.ptr<float>(y);
-            for (int x = 0; x < frame.cols; ++x) f[x] = f[x] * (1 - m[x]) + tone * (m[x] * s[x]);
-        }
-        best = covered;
-        break;
+        h = RandomHand(rng, edge - in * float(size * Uniform(rng, 0.1, 0.5)), in, size);
+        if (std::abs(DrawHand(frame, pageMask, h, false) - want) <= 0.06) break;
     }
-    return best;
+    return DrawHand(frame, pageMask, h);
 }
 
 struct Look {
@@ -818,12 +839,20 @@ int main(int argc, char** argv) {
                 Paint(sceneF, image, H, &mask);
                 auto quad = Corners(H, image.size());
                 double covered = 0;
-                if (kind == 1) {  // the hand sweeps in from one side and out again
-                    double amount = 0.45 * std::sin(phase * CV_PI);
-                    if (amount > 0.03) {
-                        cv::RNG handShape(seed + which);  // the same hand every frame
-                        covered = Hand(sceneF, mask, quad, handShape, amount);
-                    }
+                if (kind == 1) {
+                    // The same hand sweeps in from the page's right side, to about the page's
+                    // middle, and back out.
+                    cv::Point2f entry = (quad[1] + quad[2]) / 2,
+                                centre = (quad[0] + quad[1] + quad[2] + quad[3]) / 4;
+                    cv::Point2f in = centre - entry;
+                    float reach = float(cv::norm(in));
+                    in /= reach;
+                    cv::RNG handShape(seed + which);
+                    double size = 0.5 * std::sqrt(cv::contourArea(quad));
+                    HandPose h = RandomHand(handShape,
+                                            entry + in * float(reach * 1.1 * std::sin(phase * CV_PI) - size),
+                                            in, size);
+                    covered = DrawHand(sceneF, mask, h);
                 }
                 cv::RNG noise(seed * 1000 + f + 100 * kind + 10000 * which);
                 cv::Mat frame = Expose(sceneF, look, noise, cast, {1, 0});

@@ -146,6 +146,31 @@ void BM_TextbookRecognition(benchmark::State& state) {
     state.counters["found_share"] = double(correct) / runs;
 }
 
+// One page, ours and the textbook's turn about on the same frame, so that both meet the same
+// load on a shared machine.
+void BM_OneTargetTurnAbout(benchmark::State& state) {
+    Library& lib = Pages(1);
+    const TrackerDataSet::Target* target = &lib.targets[0];
+    PageDetector detector;
+    detector.Load({target});
+    TextbookDetector textbook;
+    textbook.Add(lib.pages[0]);
+    cv::Mat frame = QueryFrame(lib), gray = PageFeatures::ToGray(frame);
+    auto& ours = samples["turnabout_ours"];
+    auto& theirs = samples["turnabout_textbook"];
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(detector.Detect(frame));
+        auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(textbook.Detect(gray));
+        auto t2 = std::chrono::steady_clock::now();
+        ours.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        theirs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+    }
+    state.counters["ours_median_ms"] = Median(ours);
+    state.counters["textbook_median_ms"] = Median(theirs);
+}
+
 // A page moving slowly in front of the camera, with the sensor's noise: what tracking sees.
 std::vector<CameraFrame> Walk(const Library& lib, long frames) {
     SyntheticCameraSource source({{"page0", lib.pages[0], kPageWidth}},
@@ -216,6 +241,7 @@ void BM_RecognisedFrame(benchmark::State& state) {
 
 BENCHMARK(BM_Recognition)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_TextbookRecognition)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_OneTargetTurnAbout)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_TrackedFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RecognisedFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -239,12 +265,29 @@ int main(int argc, char** argv) {
             std::printf("   textbook %9.2f ms   textbook/ours %6.2fx", textbook, textbook / ours);
         std::printf("\n");
     }
+    if (get("turnabout_ours") > 0)
+        std::printf(
+            "  one target, turn about on the same frame: ours %.2f ms   textbook %.2f ms   textbook/ours "
+            "%.2fx\n",
+            get("turnabout_ours"), get("turnabout_textbook"),
+            get("turnabout_textbook") / get("turnabout_ours"));
     if (get("recognition/10") > 0 && get("recognition/1000") > 0)
         std::printf("  recognition 1000 targets / 10 targets: %.2fx\n",
                     get("recognition/1000") / get("recognition/10"));
-    if (get("tracked_frame") > 0 && get("recognised_frame") > 0)
+    auto mean = [](const std::string& k) {
+        if (!samples.count(k) || samples[k].empty()) return 0.0;
+        double sum = 0;
+        for (double v : samples[k]) sum += v;
+        return sum / samples[k].size();
+    };
+    if (get("tracked_frame") > 0 && get("recognised_frame") > 0) {
         std::printf(
             "  tracked frame %.3f ms   the same frame recognised %.2f ms   recognised/tracked %.1fx\n",
             get("tracked_frame"), get("recognised_frame"), get("recognised_frame") / get("tracked_frame"));
+        // The means count the checks against the picture every few frames.
+        std::printf("  means: tracked frame %.3f ms   recognised %.2f ms   recognised/tracked %.1fx\n",
+                    mean("tracked_frame"), mean("recognised_frame"),
+                    mean("recognised_frame") / mean("tracked_frame"));
+    }
     return 0;
 }

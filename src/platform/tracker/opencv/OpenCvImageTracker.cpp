@@ -146,7 +146,7 @@ TrackingState OpenCvImageTracker::ProcessFrame(const CameraFrame& frame) {
                         detector_.PlausibleOutline(track.target(), track.homography(), gray.size());
         if (!followed || track.framesTracked() % kCheckInterval == 0) {
             auto r = detector_.Align(track.target(), view(), track.homography());
-            if (r.converged && PageDetector::Believable(r) && detector_.PlausibleOutline(track.target(), r.homography, gray.size())) {
+            if (r.converged && PageDetector::StillThere(r) && detector_.PlausibleOutline(track.target(), r.homography, gray.size())) {
                 track.Rebase(gray, r.homography);
                 ++stats_.realignments;
                 followed = true;

@@ -64,6 +64,19 @@ bool InFrame(const cv::Point2f& p, cv::Size frame) {
     return p.x >= 0 && p.y >= 0 && p.x < frame.width && p.y < frame.height;
 }
 
+// Sum of products of two same-sized float rectangles.
+double Dot(const cv::Mat& a, const cv::Rect& ra, const cv::Mat& b, const cv::Rect& rb) {
+    double total = 0;
+    for (int y = 0; y < ra.height; ++y) {
+        const float* pa = a.ptr<float>(ra.y + y) + ra.x;
+        const float* pb = b.ptr<float>(rb.y + y) + rb.x;
+        float row = 0;
+        for (int x = 0; x < ra.width; ++x) row += pa[x] * pb[x];
+        total += row;
+    }
+    return total;
+}
+
 }  // namespace
 
 struct PageAligner::Match {
@@ -185,8 +198,14 @@ PageAligner::Result PageAligner::Run(int t, const cv::Mat& frame, const cv::Matx
                             cv::Size(work.width + 2 * R, work.height + 2 * R),
                             cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REPLICATE);
         cv::GaussianBlur(warped, warped, cv::Size(0, 0), kFrameSmoothing);
-        cv::Mat w;
+        cv::Mat w, sums, squares;
         warped.convertTo(w, CV_32F);
+        cv::integral(w, sums, squares, CV_64F, CV_64F);
+        // Sum of the frame's pixels, and of their squares, over a rectangle of the margined image.
+        auto area = [](const cv::Mat& integral, const cv::Rect& r) {
+            return integral.at<double>(r.br().y, r.br().x) - integral.at<double>(r.y, r.br().x) -
+                   integral.at<double>(r.br().y, r.x) + integral.at<double>(r.y, r.x);
+        };
         std::vector<const Cell*> cells;
         for (auto& c : scale.cells) {
             const cv::Rect& r = c.rect;
@@ -218,8 +237,7 @@ PageAligner::Result PageAligner::Run(int t, const cv::Mat& frame, const cv::Matx
                     double va = c.sum2[b] / a - (c.sum[b] / a) * (c.sum[b] / a),
                            vb = sbb[i] / a - (sb[i] / a) * (sb[i] / a);
                     if (va < kTextured * kTextured || vb < 1e-6) continue;
-                    double cov = scale.blurredF[b](c.inner).dot(w(c.inner + cv::Point(R, R))) / a -
-                                 (c.sum[b] / a) * (sb[i] / a);
+                    double cov = Dot(scale.blurredF[b], c.inner, w, c.inner + cv::Point(R, R)) / a - (c.sum[b] / a) * (sb[i] / a);
                     total += cov / std::sqrt(va * vb);
                     ++n;
                 }
@@ -240,10 +258,18 @@ PageAligner::Result PageAligner::Run(int t, const cv::Mat& frame, const cv::Matx
                 continue;
             }
             m.textured += c.judged;
-            cv::Rect search(c.inner.x + R - radius, c.inner.y + R - radius, c.inner.width + 2 * radius,
-                            c.inner.height + 2 * radius);
-            cv::Mat score;
-            cv::matchTemplate(warped(search), scale.blurred[blur](c.inner), score, cv::TM_CCOEFF_NORMED);
+            // Normalised cross-correlation at each shift within the radius (small searches: direct
+            // sums beat OpenCV's Fourier transforms).
+            cv::Mat score(2 * radius + 1, 2 * radius + 1, CV_32F);
+            const double mean = c.sum[blur] / a, spread = std::sqrt(va * a);
+            for (int dy = -radius; dy <= radius; ++dy)
+                for (int dx = -radius; dx <= radius; ++dx) {
+                    const cv::Rect at = c.inner + cv::Point(R + dx, R + dy);
+                    const double s1 = area(sums, at), s2 = area(squares, at);
+                    const double vw = s2 - s1 * s1 / a;
+                    const double cov = Dot(scale.blurredF[blur], c.inner, w, at) - mean * s1;
+                    score.at<float>(dy + radius, dx + radius) = vw > 1e-6 ? float(cov / (spread * std::sqrt(vw))) : 0.0f;
+                }
             double peak;
             cv::Point at;
             cv::minMaxLoc(score, nullptr, &peak, nullptr, &at);

@@ -184,6 +184,8 @@ bool PageDetector::Believable(const PageAligner::Result& r) {
     return r.cells >= kMinCells && r.agreement >= kMinAgreement + kBlurredAgreement * r.blur;
 }
 
+bool PageDetector::StillThere(const PageAligner::Result& r) { return r.cells >= kMinCells && r.agreement >= kMinAgreement; }
+
 bool PageDetector::Gone(const PageAligner::Result& r) {
     return r.cells >= kMinCells && r.agreement < kGoneAgreement;
 }
@@ -204,17 +206,28 @@ bool PageDetector::Verify(int t, const std::vector<cv::Point2f>& ref, const std:
     std::vector<cv::Point2f> projected;
     cv::perspectiveTransform(points_[t], projected, cv::Matx33f(first));
     const cv::Mat& td = descriptors_[t];
+    // The projected points by grid cell of the guide's radius, so each frame keypoint looks at
+    // the few cells around it.
+    const float cell = 2 * kGuideRadius;
+    const int cols = int(frame.size.width / cell) + 1, rows = int(frame.size.height / cell) + 1;
+    std::vector<std::vector<int>> grid(size_t(cols) * rows);
+    for (size_t k = 0; k < projected.size(); ++k) {
+        const cv::Point2f& p = projected[k];
+        if (!(p.x >= 0 && p.y >= 0 && p.x < frame.size.width && p.y < frame.size.height)) continue;
+        grid[size_t(int(p.y / cell)) * cols + int(p.x / cell)].push_back(int(k));
+    }
     std::vector<cv::Point2f> gRef, gImg;
     for (size_t q = 0; q < features.keypoints.size(); ++q) {
         const cv::Point2f& p = features.keypoints[q].pt;
         int best = -1, bestD = kGuideMaxDistance;
-        for (size_t k = 0; k < projected.size(); ++k) {
-            if (std::abs(projected[k].x - p.x) > kGuideRadius ||
-                std::abs(projected[k].y - p.y) > kGuideRadius)
-                continue;
-            int d = Hamming(features.descriptors.ptr(int(q)), td.ptr(int(k)));
-            if (d < bestD) bestD = d, best = int(k);
-        }
+        const int gx = int(p.x / cell), gy = int(p.y / cell);
+        for (int y = std::max(0, gy - 1); y <= std::min(rows - 1, gy + 1); ++y)
+            for (int x = std::max(0, gx - 1); x <= std::min(cols - 1, gx + 1); ++x)
+                for (int k : grid[size_t(y) * cols + x]) {
+                    if (std::abs(projected[k].x - p.x) > kGuideRadius || std::abs(projected[k].y - p.y) > kGuideRadius) continue;
+                    int d = Hamming(features.descriptors.ptr(int(q)), td.ptr(k));
+                    if (d < bestD) bestD = d, best = k;
+                }
         if (best >= 0) {
             gRef.push_back(points_[t][best]);
             gImg.push_back(p);

@@ -59,6 +59,9 @@ public:
     PageAligner::Result Check(int target, const Frame& frame, const cv::Matx33d& homography) const;
     // True when an aligned page agrees with the frame well enough to be believed.
     static bool Believable(const PageAligner::Result& r);
+    // True when a page followed a moment ago agrees with the frame well enough to be kept: less
+    // than Believable asks, since it was there (a hand may cover part of it).
+    static bool StillThere(const PageAligner::Result& r);
     // True when enough of the page is in view to judge and almost none of it agrees: the page has
     // gone (a followed page covered by a hand still agrees where it shows).
     static bool Gone(const PageAligner::Result& r);

@@ -17,6 +17,8 @@ constexpr int kMinPoints = 12;
 // Refill the page's points when fewer than this share of the start count remain.
 constexpr double kTopUpShare = 0.6;
 constexpr double kRansacThreshold = 3.0;  // pixels
+// Frames a new point must move with the page before it helps to place the page.
+constexpr int kProbation = 3;
 // A flow step whose error exceeds this is a point that slid off its feature.
 constexpr float kMaxFlowError = 30.0f;
 const cv::TermCriteria kFlowCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 12, 0.03);
@@ -57,6 +59,7 @@ void PageTracker::Begin(int target, const cv::Mat& gray, const std::vector<cv::P
     // Each keypoint's own reference position carries its detector noise; the homography fitted to
     // all of them averages it out, so the followed points are anchored through it instead.
     if (!framePoints_.empty()) cv::perspectiveTransform(framePoints_, referencePoints_, cv::Matx33f(homography_.inv()));
+    ages_.assign(framePoints_.size(), kProbation);  // matched to the page, not merely found on it
     if (int(framePoints_.size()) < kMaxPoints / 2) TopUp(gray);
     startCount_ = int(framePoints_.size());
     frames_ = 0;
@@ -90,6 +93,7 @@ void PageTracker::TopUp(const cv::Mat& gray) {
     cv::perspectiveTransform(corners, ref, cv::Matx33f(homography_.inv()));
     framePoints_.insert(framePoints_.end(), corners.begin(), corners.end());
     referencePoints_.insert(referencePoints_.end(), ref.begin(), ref.end());
+    ages_.insert(ages_.end(), corners.size(), 0);
 }
 
 bool PageTracker::Track(const std::vector<cv::Mat>& previous, const std::vector<cv::Mat>& current, const cv::Mat& gray) {
@@ -100,20 +104,32 @@ bool PageTracker::Track(const std::vector<cv::Mat>& previous, const std::vector<
     cv::calcOpticalFlowPyrLK(previous, current, framePoints_, next, status, error, cv::Size(kWindow, kWindow), kLevels,
                              kFlowCriteria);
     std::vector<cv::Point2f> ref, img;
+    std::vector<int> age;
     for (size_t i = 0; i < next.size(); ++i) {
         if (!status[i] || error[i] > kMaxFlowError) continue;
         if (next[i].x < 0 || next[i].y < 0 || next[i].x >= gray.cols || next[i].y >= gray.rows) continue;
         ref.push_back(referencePoints_[i]);
         img.push_back(next[i]);
+        age.push_back(ages_[i]);
     }
-    if (int(ref.size()) < kMinPoints) return false;
+    // The fit from the points that have proven themselves, when there are enough of them.
+    std::vector<cv::Point2f> fitRef, fitImg;
+    for (size_t i = 0; i < ref.size(); ++i)
+        if (age[i] >= kProbation) fitRef.push_back(ref[i]), fitImg.push_back(img[i]);
+    if (int(fitRef.size()) < kMinPoints) fitRef = ref, fitImg = img;
+    if (int(fitRef.size()) < kMinPoints) return false;
     std::vector<uchar> mask;
-    cv::Mat h = cv::findHomography(ref, img, cv::RANSAC, kRansacThreshold, mask, 500, 0.99);
+    cv::Mat h = cv::findHomography(fitRef, fitImg, cv::RANSAC, kRansacThreshold, mask, 500, 0.99);
     if (h.empty()) return false;
+    // Every point that moved as the fit says stays, one frame older.
+    std::vector<cv::Point2f> placed;
+    cv::perspectiveTransform(ref, placed, cv::Matx33f(cv::Matx33d(h)));
     referencePoints_.clear();
     framePoints_.clear();
-    for (size_t i = 0; i < mask.size(); ++i)
-        if (mask[i]) referencePoints_.push_back(ref[i]), framePoints_.push_back(img[i]);
+    ages_.clear();
+    for (size_t i = 0; i < ref.size(); ++i)
+        if (cv::norm(placed[i] - img[i]) <= kRansacThreshold)
+            referencePoints_.push_back(ref[i]), framePoints_.push_back(img[i]), ages_.push_back(age[i] + 1);
     if (int(framePoints_.size()) < kMinPoints) return false;
     homography_ = cv::Matx33d(h);
     ++frames_;

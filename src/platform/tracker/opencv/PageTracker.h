@@ -39,6 +39,9 @@ private:
     cv::Matx33d homography_;
     std::vector<cv::Point2f> referencePoints_;
     std::vector<cv::Point2f> framePoints_;
+    // Frames each point has moved with the page; a new point joins the fit only after
+    // kProbation of them (a point found on a hand over the page moves with the hand instead).
+    std::vector<int> ages_;
     int startCount_ = 0;
     int frames_ = 0;
 };
