@@ -64,28 +64,58 @@ void TargetIndex::Build() {
         std::vector<uint32_t> fill(t.offsets.begin(), t.offsets.end() - 1);
         for (size_t i = 0; i < n; ++i) t.items[fill[keys[i]]++] = uint32_t(i);
     }
-    seen_.assign(n, 0);
-    stamp_ = 0;
 }
 
 void TargetIndex::Search(const cv::Mat& queries, int k, std::vector<std::vector<Neighbour>>& out) const {
     out.assign(queries.rows, {});
     if (tables_.empty() || queries.empty()) return;
-    for (int q = 0; q < queries.rows; ++q) {
-        uint64_t w[4];
-        std::memcpy(w, queries.ptr(q), sizeof w);
-        if (++stamp_ == 0) {
-            std::fill(seen_.begin(), seen_.end(), 0);
-            stamp_ = 1;
-        }
+    // A large index lives in main memory, and a query's lookups land all over it: the keys of
+    // every query are made first, and each query's buckets and descriptors are fetched a few
+    // queries ahead of their use, so that the waits overlap.
+    const size_t tables = tables_.size(), rows = size_t(queries.rows);
+    std::vector<uint32_t> keys(rows * tables);
+    std::vector<uint64_t> words(rows * 4);
+    for (size_t q = 0; q < rows; ++q) {
+        std::memcpy(&words[q * 4], queries.ptr(int(q)), 32);
+        for (size_t t = 0; t < tables; ++t) keys[q * tables + t] = Key(tables_[t], &words[q * 4]);
+    }
+    auto bucket = [&](size_t q, size_t t, uint32_t& begin, uint32_t& end) {
+        const Table& table = tables_[t];
+        uint32_t key = keys[q * tables + t];
+        begin = table.offsets[key];
+        end = std::min(table.offsets[key + 1], begin + kMaxBucketScan);
+    };
+    constexpr size_t kAheadBuckets = 4, kAheadItems = 2, kAheadWords = 1;
+    for (size_t q = 0; q < std::min(rows, kAheadBuckets); ++q)
+        for (size_t t = 0; t < tables; ++t) __builtin_prefetch(&tables_[t].offsets[keys[q * tables + t]]);
+    uint32_t seen[kMaxSeen];
+    for (size_t q = 0; q < rows; ++q) {
+        if (q + kAheadBuckets < rows)
+            for (size_t t = 0; t < tables; ++t)
+                __builtin_prefetch(&tables_[t].offsets[keys[(q + kAheadBuckets) * tables + t]]);
+        if (q + kAheadItems < rows)
+            for (size_t t = 0; t < tables; ++t) {
+                uint32_t b, e;
+                bucket(q + kAheadItems, t, b, e);
+                if (b < e) __builtin_prefetch(&tables_[t].items[b]);
+            }
+        if (q + kAheadWords < rows)
+            for (size_t t = 0; t < tables; ++t) {
+                uint32_t b, e;
+                bucket(q + kAheadWords, t, b, e);
+                for (uint32_t j = b; j < e; ++j) __builtin_prefetch(&words_[size_t(tables_[t].items[j]) * 4]);
+            }
+        const uint64_t* w = &words[q * 4];
         auto& best = out[q];
-        for (auto& t : tables_) {
-            uint32_t key = Key(t, w);
-            uint32_t end = std::min(t.offsets[key + 1], t.offsets[key] + kMaxBucketScan);
-            for (uint32_t j = t.offsets[key]; j < end; ++j) {
-                uint32_t i = t.items[j];
-                if (seen_[i] == stamp_) continue;
-                seen_[i] = stamp_;
+        size_t seenCount = 0;
+        for (size_t t = 0; t < tables; ++t) {
+            uint32_t b, e;
+            bucket(q, t, b, e);
+            for (uint32_t j = b; j < e; ++j) {
+                uint32_t i = tables_[t].items[j];
+                // The same descriptor from another table is looked at once.
+                if (std::find(seen, seen + seenCount, i) != seen + seenCount) continue;
+                if (seenCount < kMaxSeen) seen[seenCount++] = i;
                 const uint64_t* d = &words_[size_t(i) * 4];
                 int dist = std::popcount(d[0] ^ w[0]) + std::popcount(d[1] ^ w[1]) + std::popcount(d[2] ^ w[2]) +
                            std::popcount(d[3] ^ w[3]);

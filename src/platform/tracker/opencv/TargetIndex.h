@@ -54,13 +54,12 @@ private:
     // pages apart badly; only its first entries are compared.
     static constexpr uint32_t kMaxBucketScan = 24;
     static constexpr int kBalancedBits = 128;
+    static constexpr size_t kMaxSeen = size_t(kTables) * kMaxBucketScan;
 
     std::vector<uint64_t> words_;  // 4 words per descriptor
     std::vector<Entry> entries_;
     std::vector<Table> tables_;
     int keyBits_ = 0;
-    mutable std::vector<uint32_t> seen_;
-    mutable uint32_t stamp_ = 0;
 };
 
 }  // namespace arbook
