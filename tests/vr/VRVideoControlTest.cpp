@@ -87,6 +87,16 @@ TEST(VRVideoControl, AScreenWhoseVideoEndsShowsAndResetsTheReticle) {
     EXPECT_FALSE(room.vr.reticle->previousGazeInteraction);
 }
 
+TEST(VRVideoControl, AScreenWhoseVideoCannotPlayLetsTheGazeGoOn) {
+    Room room(false);
+    room.A->video->set_url(VrFixture("not-a-video.mp4"));
+    Room::Gaze(room.A);
+    room.vr.Step(10);
+    EXPECT_FALSE(room.A->videoPlaying()) << "not held as playing for ever";
+    EXPECT_TRUE(room.vr.reticleVisual->activeSelf());
+    EXPECT_TRUE(room.vr.log.ContainsSubstring("not-a-video.mp4"));
+}
+
 TEST(VRVideoControl, TheSoundLoopsAfterItsPauseUntilAScreenStopsTheRoutines) {
     Room room;
     room.vr.StepSeconds(Room::kLoopDelay - 0.1);
