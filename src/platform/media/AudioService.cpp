@@ -261,6 +261,12 @@ void AudioService::Advance() {
         warnedLongStep_ = true;
         if (!paused) mixer_->Skip(skipped);
         rendered_ += skipped;
+        if (mixTap_) {
+            std::fill(block_.begin(), block_.end(), 0.0f);
+            for (int64_t left = skipped; left > 0; left -= kBlockFrames)
+                mixTap_(std::span<const float>(block_.data(), static_cast<size_t>(std::min<int64_t>(left, kBlockFrames)) *
+                                                                  AudioMixer::kChannels));
+        }
     }
     while (rendered_ < target) {
         const int frames = static_cast<int>(std::min<int64_t>(kBlockFrames, target - rendered_));
@@ -268,8 +274,9 @@ void AudioService::Advance() {
             std::fill(block_.begin(), block_.end(), 0.0f);
         else
             mixer_->Render(block_.data(), frames);
-        output_->Write(
-            std::span<const float>(block_.data(), static_cast<size_t>(frames) * AudioMixer::kChannels));
+        const std::span<const float> mixed(block_.data(), static_cast<size_t>(frames) * AudioMixer::kChannels);
+        output_->Write(mixed);
+        if (mixTap_) mixTap_(mixed);
         rendered_ += frames;
     }
 }

@@ -3,7 +3,9 @@
 // the mixer in the Advance phase of every frame by exactly the time that frame took, so sound
 // follows the engine clock in headless and interactive runs alike.
 
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +75,11 @@ public:
     // Engine seconds mixed so far on the current output.
     double mixedSeconds() const;
 
+    // Hears everything mixed from now on, as the output does (interleaved stereo at the output's
+    // sample rate), with a skipped stretch as silence, so a recording's sound stays in step.
+    using MixTap = std::function<void(std::span<const float>)>;
+    void set_mixTap(MixTap tap) { mixTap_ = std::move(tap); }
+
 private:
     void Advance();
     double FrameSeconds();
@@ -93,6 +100,7 @@ private:
     std::vector<float> block_;
     std::vector<std::pair<VoiceId, Ref<Transform>>> attached_;
     std::vector<Ref<AudioListener>> listeners_;
+    MixTap mixTap_;
 };
 
 }  // namespace arbook

@@ -13,7 +13,8 @@ namespace arbook {
 
 class OfflineAudioOutput final : public AudioOutput {
 public:
-    explicit OfflineAudioOutput(int sampleRate = 48000) : sampleRate_(sampleRate) {}
+    static constexpr int kDefaultSampleRate = 48000;
+    explicit OfflineAudioOutput(int sampleRate = kDefaultSampleRate) : sampleRate_(sampleRate) {}
 
     const char* name() const override { return "offline"; }
     int sampleRate() const override { return sampleRate_; }

@@ -16,6 +16,7 @@ struct RecordOptions {
     std::string target;  // --record: "out.mp4" or "frames/"; empty for none
     std::vector<ScreenshotRequest> screenshots;  // --screenshot-at FRAME:FILE, repeatable
     int fps = 60;
+    int audioRate = 0;  // a video file's sound track, stereo samples a second; 0: none
     int totalFrames = 0;  // for the progress bar, when the run length is known
     bool progress = true;
 

@@ -9,7 +9,7 @@ namespace arbook {
 
 RecordSession::RecordSession(RecordOptions options, int width, int height) : options_(std::move(options)) {
     if (!options_.target.empty()) {
-        recorder_ = FrameRecorder::Open(options_.target, width, height, options_.fps);
+        recorder_ = FrameRecorder::Open(options_.target, width, height, options_.fps, options_.audioRate);
         if (options_.progress)
             progress_ = std::make_unique<ProgressBar>("recording " + recorder_->description(), options_.totalFrames);
     }
@@ -46,6 +46,10 @@ void RecordSession::OnFrame(int frame, const FrameView& pixels) {
         recorder_->Write(pixels);
         if (progress_) progress_->Advance(recorder_->framesWritten());
     }
+}
+
+void RecordSession::OnAudio(std::span<const float> stereo) {
+    if (recorder_ && !finished_) recorder_->WriteAudio(stereo);
 }
 
 void RecordSession::Finish() {

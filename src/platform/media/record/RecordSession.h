@@ -20,6 +20,9 @@ public:
     // Whether frame `frame` (1 for the first) needs its pixels read back.
     bool WantsFrame(int frame) const;
     void OnFrame(int frame, const FrameView& pixels);
+    // The run's sound as it is mixed, for the recording's sound track.
+    void OnAudio(std::span<const float> stereo);
+    bool wantsAudio() const { return recorder_ && recorder_->hasSoundTrack(); }
     // Closes the recording and prints where it is.
     void Finish();
 

@@ -1,5 +1,8 @@
 #include "platform/media/record/VideoEncoder.h"
 
+#include <algorithm>
+#include <vector>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -27,6 +30,8 @@ constexpr const char* kX264Preset = "veryfast";
 constexpr const char* kX264Crf = "20";
 // MPEG-4 part 2 has no useful constant-quality mode: half a bit per pixel keeps flat areas clean.
 constexpr double kMpeg4BitsPerPixel = 0.5;
+// Narration and music of a recording: 128 kbit/s stereo AAC is transparent enough for both.
+constexpr int64_t kAacBitRate = 128000;
 
 }  // namespace
 
@@ -42,6 +47,13 @@ struct VideoEncoder::Impl {
     SwsContext* sws = nullptr;
     std::string codec;
     int frames = 0;
+    // The sound track: interleaved stereo samples wait in `pending` for a whole encoder frame.
+    int audioRate = 0;
+    AVCodecContext* audioEnc = nullptr;
+    AVStream* audioStream = nullptr;
+    AVFrame* audioFrame = nullptr;
+    std::vector<float> pending;
+    int64_t audioSamples = 0;
     bool finished = false;
     bool headerWritten = false;
 
@@ -94,6 +106,7 @@ struct VideoEncoder::Impl {
         if ((r = avcodec_open2(enc, c, nullptr)) < 0) Fail("cannot open the " + codec + " encoder", r);
         if ((r = avcodec_parameters_from_context(stream->codecpar, enc)) < 0) Fail("cannot set the stream up", r);
         stream->time_base = enc->time_base;
+        if (audioRate > 0) OpenAudio();
         if (!(fmt->oformat->flags & AVFMT_NOFILE) && (r = avio_open(&fmt->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0)
             Fail("cannot be opened for writing", r);
         if ((r = avformat_write_header(fmt, nullptr)) < 0) Fail("cannot write the container header", r);
@@ -110,27 +123,73 @@ struct VideoEncoder::Impl {
         if (!sws) Fail("cannot set the colour conversion up");
     }
 
-    void Drain(AVFrame* in) {
-        int r = avcodec_send_frame(enc, in);
+    void OpenAudio() {
+        const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
+        if (!aac) Fail("this FFmpeg has no AAC encoder for the sound track");
+        audioStream = avformat_new_stream(fmt, nullptr);
+        audioEnc = avcodec_alloc_context3(aac);
+        if (!audioStream || !audioEnc) Fail("out of memory");
+        audioEnc->sample_fmt = AV_SAMPLE_FMT_FLTP;  // the native AAC encoder's only format
+        audioEnc->sample_rate = audioRate;
+        av_channel_layout_default(&audioEnc->ch_layout, 2);
+        audioEnc->bit_rate = kAacBitRate;
+        audioEnc->time_base = AVRational{1, audioRate};
+        if (fmt->oformat->flags & AVFMT_GLOBALHEADER) audioEnc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        int r = avcodec_open2(audioEnc, aac, nullptr);
+        if (r < 0) Fail("cannot open the AAC encoder at " + std::to_string(audioRate) + " Hz", r);
+        if ((r = avcodec_parameters_from_context(audioStream->codecpar, audioEnc)) < 0)
+            Fail("cannot set the sound track up", r);
+        audioStream->time_base = audioEnc->time_base;
+        audioFrame = av_frame_alloc();
+        if (!audioFrame) Fail("out of memory");
+        audioFrame->format = audioEnc->sample_fmt;
+        audioFrame->sample_rate = audioRate;
+        av_channel_layout_copy(&audioFrame->ch_layout, &audioEnc->ch_layout);
+        audioFrame->nb_samples = audioEnc->frame_size;
+        if ((r = av_frame_get_buffer(audioFrame, 0)) < 0) Fail("cannot allocate a sound frame", r);
+    }
+
+    // Sends `count` pending samples as one frame; the last frame of a track may be shorter.
+    void SendAudio(int count) {
+        int r = av_frame_make_writable(audioFrame);
+        if (r < 0) Fail("cannot reuse the sound frame", r);
+        audioFrame->nb_samples = count;
+        auto* left = reinterpret_cast<float*>(audioFrame->data[0]);
+        auto* right = reinterpret_cast<float*>(audioFrame->data[1]);
+        for (int i = 0; i < count; ++i) {
+            left[i] = pending[static_cast<size_t>(i) * 2];
+            right[i] = pending[static_cast<size_t>(i) * 2 + 1];
+        }
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(count) * 2);
+        audioFrame->pts = audioSamples;
+        audioSamples += count;
+        Drain(audioEnc, audioStream, audioFrame);
+    }
+
+    void Drain(AVCodecContext* codecContext, AVStream* to, AVFrame* in) {
+        int r = avcodec_send_frame(codecContext, in);
         if (r < 0 && r != AVERROR_EOF) Fail("the encoder refused a frame", r);
-        while ((r = avcodec_receive_packet(enc, packet)) >= 0) {
+        while ((r = avcodec_receive_packet(codecContext, packet)) >= 0) {
             // Without a duration the container's edit list gives the last frame none, and a
             // one-frame recording plays as empty.
-            if (packet->duration <= 0) packet->duration = 1;
-            av_packet_rescale_ts(packet, enc->time_base, stream->time_base);
-            packet->stream_index = stream->index;
+            if (packet->duration <= 0) packet->duration = codecContext == enc ? 1 : codecContext->frame_size;
+            av_packet_rescale_ts(packet, codecContext->time_base, to->time_base);
+            packet->stream_index = to->index;
             r = av_interleaved_write_frame(fmt, packet);
             av_packet_unref(packet);
             if (r < 0) Fail("cannot write a frame", r);
         }
         if (r != AVERROR(EAGAIN) && r != AVERROR_EOF) Fail("the encoder failed", r);
     }
+    void Drain(AVFrame* in) { Drain(enc, stream, in); }
 
     void Release() {
         if (sws) sws_freeContext(sws);
         if (frame) av_frame_free(&frame);
         if (packet) av_packet_free(&packet);
         if (enc) avcodec_free_context(&enc);
+        if (audioFrame) av_frame_free(&audioFrame);
+        if (audioEnc) avcodec_free_context(&audioEnc);
         if (fmt) {
             if (fmt->pb && !(fmt->oformat->flags & AVFMT_NOFILE)) avio_closep(&fmt->pb);
             avformat_free_context(fmt);
@@ -140,9 +199,10 @@ struct VideoEncoder::Impl {
     }
 };
 
-VideoEncoder::VideoEncoder(const std::string& path, int width, int height, int fps, VideoCodec codec)
+VideoEncoder::VideoEncoder(const std::string& path, int width, int height, int fps, VideoCodec codec, int audioRate)
     : impl_(std::make_unique<Impl>()) {
     impl_->path = path;
+    impl_->audioRate = audioRate;
     impl_->width = width;
     impl_->height = height;
     impl_->fps = fps;
@@ -185,13 +245,38 @@ void VideoEncoder::Finish() {
     if (m.finished || !m.headerWritten) return;
     m.finished = true;
     m.Drain(nullptr);
+    if (m.audioEnc) {
+        const int whole = m.audioEnc->frame_size;
+        while (static_cast<int>(m.pending.size() / 2) >= whole) m.SendAudio(whole);
+        if (!m.pending.empty()) {
+            // An encoder that takes only whole frames gets the rest padded with silence.
+            const int rest = static_cast<int>(m.pending.size() / 2);
+            if (!(m.audioEnc->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME))
+                m.pending.resize(static_cast<size_t>(whole) * 2, 0.0f);
+            m.SendAudio(static_cast<int>(m.pending.size() / 2) > rest ? whole : rest);
+        }
+        m.Drain(m.audioEnc, m.audioStream, nullptr);
+    }
     int r = av_write_trailer(m.fmt);
     if (r < 0) m.Fail("cannot finish the file", r);
     if (m.fmt->pb && !(m.fmt->oformat->flags & AVFMT_NOFILE)) avio_closep(&m.fmt->pb);
 }
 
+void VideoEncoder::WriteAudio(std::span<const float> stereo) {
+    Impl& m = *impl_;
+    // Sound mixed after the last frame (the engine's final step) has no picture to go with.
+    if (!m.audioEnc || m.finished) return;
+    m.pending.insert(m.pending.end(), stereo.begin(), stereo.end());
+    const int whole = m.audioEnc->frame_size;
+    while (static_cast<int>(m.pending.size() / 2) >= whole) m.SendAudio(whole);
+}
+
+bool VideoEncoder::hasSoundTrack() const { return impl_->audioEnc != nullptr; }
+
 int VideoEncoder::framesWritten() const { return impl_->frames; }
-std::string VideoEncoder::description() const { return impl_->path + " (" + impl_->codec + ")"; }
+std::string VideoEncoder::description() const {
+    return impl_->path + " (" + impl_->codec + (impl_->audioEnc ? " + AAC" : "") + ")";
+}
 std::string VideoEncoder::codecName() const { return impl_->codec; }
 
 }  // namespace arbook

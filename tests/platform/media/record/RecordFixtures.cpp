@@ -1,5 +1,7 @@
 #include "RecordFixtures.h"
 
+#include <cmath>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -59,6 +61,62 @@ DecodedVideo DecodeVideo(const std::string& path) {
     avcodec_free_context(&dec);
     avformat_close_input(&fmt);
     return out;
+}
+
+DecodedAudio DecodeAudio(const std::string& path) {
+    DecodedAudio out;
+    AVFormatContext* fmt = nullptr;
+    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0) {
+        out.error = "cannot open";
+        return out;
+    }
+    avformat_find_stream_info(fmt, nullptr);
+    const AVCodec* codec = nullptr;
+    const int s = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (s < 0) {
+        out.error = "no sound track";
+        avformat_close_input(&fmt);
+        return out;
+    }
+    AVStream* stream = fmt->streams[s];
+    out.codec = codec->name;
+    AVCodecContext* dec = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(dec, stream->codecpar);
+    avcodec_open2(dec, codec, nullptr);
+    out.rate = dec->sample_rate;
+    out.channels = dec->ch_layout.nb_channels;
+    AVPacket* pkt = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    bool first = true;
+    auto take = [&] {
+        while (avcodec_receive_frame(dec, frame) >= 0) {
+            if (first && frame->pts != AV_NOPTS_VALUE) out.start = frame->pts * av_q2d(stream->time_base);
+            first = false;
+            if (frame->format != AV_SAMPLE_FMT_FLTP) continue;
+            const auto* left = reinterpret_cast<const float*>(frame->data[0]);
+            out.left.insert(out.left.end(), left, left + frame->nb_samples);
+        }
+    };
+    while (av_read_frame(fmt, pkt) >= 0) {
+        if (pkt->stream_index == s) {
+            avcodec_send_packet(dec, pkt);
+            take();
+        }
+        av_packet_unref(pkt);
+    }
+    avcodec_send_packet(dec, nullptr);
+    take();
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&dec);
+    avformat_close_input(&fmt);
+    return out;
+}
+
+double DecodedAudio::FirstAbove(float level) const {
+    for (size_t i = 0; i < left.size(); ++i)
+        if (std::abs(left[i]) > level) return start + static_cast<double>(i) / rate;
+    return -1;
 }
 
 }  // namespace arbook::test

@@ -39,4 +39,18 @@ struct DecodedVideo {
 
 DecodedVideo DecodeVideo(const std::string& path);
 
+// A file's sound track: its left channel from the track's start, with the time each sample plays.
+struct DecodedAudio {
+    std::string codec;
+    int rate = 0;
+    int channels = 0;
+    double start = 0;  // seconds at which left[0] plays
+    std::vector<float> left;
+    std::string error;
+    // The first time the track is louder than `level`, or -1.
+    double FirstAbove(float level) const;
+};
+
+DecodedAudio DecodeAudio(const std::string& path);
+
 }  // namespace arbook::test

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <vector>
+
 #include "RecordFixtures.h"
 #include "platform/media/record/RecordError.h"
 
@@ -63,6 +68,57 @@ TEST(VideoEncoder, OddSizeLosesOnlyTheLastColumnAndRow) {
     EXPECT_EQ(video.frames, 1);
     EXPECT_EQ(video.width, 32);
     EXPECT_EQ(video.height, 20);
+}
+
+TEST(VideoEncoder, SoundTrackIsAacAndKeepsInStepWithThePicture) {
+    ScratchDir dir;
+    const std::string path = dir.File("sound.mp4");
+    constexpr int kRate = 48000, kFps = 30;
+    SplitFrame frame(64, 48);
+    {
+        VideoEncoder enc(path, 64, 48, kFps, VideoCodec::Best, kRate);
+        EXPECT_TRUE(enc.hasSoundTrack());
+        EXPECT_NE(enc.description().find("+ AAC"), std::string::npos);
+        // Two seconds, written a frame's sound at a time as a run does: silence, then a tone
+        // from the 30th frame (1.0 s) on, in blocks that do not divide the encoder's frames.
+        std::vector<float> block(static_cast<size_t>(kRate / kFps) * 2);
+        for (int f = 0; f < 2 * kFps; ++f) {
+            for (size_t i = 0; i < block.size() / 2; ++i) {
+                const double t = (f * (kRate / kFps) + double(i)) / kRate;
+                const float v = f >= kFps ? 0.5f * static_cast<float>(std::sin(2 * M_PI * 440 * t)) : 0.0f;
+                block[2 * i] = block[2 * i + 1] = v;
+            }
+            for (size_t at = 0; at < block.size(); at += 500)
+                enc.WriteAudio(std::span<const float>(block).subspan(at, std::min<size_t>(500, block.size() - at)));
+            enc.Write(frame.view());
+        }
+        enc.Finish();
+    }
+    auto audio = test::DecodeAudio(path);
+    ASSERT_EQ(audio.error, "");
+    EXPECT_EQ(audio.codec, "aac");
+    EXPECT_EQ(audio.rate, kRate);
+    EXPECT_EQ(audio.channels, 2);
+    const double seconds = audio.start + double(audio.left.size()) / kRate;
+    EXPECT_NEAR(seconds, 2.0, 0.05) << "the track lasts as long as the picture";
+    EXPECT_NEAR(audio.FirstAbove(0.1f), 1.0, 0.01) << "the tone starts with its frame";
+    float peak = 0;
+    for (float v : audio.left) peak = std::max(peak, std::abs(v));
+    EXPECT_NEAR(peak, 0.5f, 0.08f);
+}
+
+TEST(VideoEncoder, WithoutAnAudioRateThereIsNoSoundTrack) {
+    ScratchDir dir;
+    const std::string path = dir.File("mute.mp4");
+    SplitFrame frame(64, 48);
+    {
+        VideoEncoder enc(path, 64, 48, 30);
+        EXPECT_FALSE(enc.hasSoundTrack());
+        const float samples[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+        enc.WriteAudio(samples);  // ignored
+        enc.Write(frame.view());
+    }
+    EXPECT_EQ(test::DecodeAudio(path).error, "no sound track");
 }
 
 std::string ErrorOf(const std::function<void()>& fn) {
