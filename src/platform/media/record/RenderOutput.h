@@ -17,6 +17,7 @@ class RenderDevice;
 struct RenderOutputOptions {
     bool noRender = false;  // --no-render: the null device, no pixels
     bool window = false;    // --window: an SDL2 window instead of a headless context
+    double windowRate = 0;  // --fps: frames a second in the window; 0: the display's (else 60)
     int width = 1280;       // --size
     int height = 720;
     RecordOptions record;   // --record, --screenshot-at
@@ -38,10 +39,13 @@ public:
     static std::unique_ptr<RenderOutput> Start(const RenderOutputOptions& options);
     ~RenderOutput();
 
-    // Draws the engine's UI canvases along with its cameras.
+    // Draws the engine's UI canvases along with its cameras, and a video file's sound track
+    // hears the engine's mix.
     void Attach(Engine& engine);
     void AfterFrame(long frame);
     bool windowOpen() const;
+    // Frames a second a window shows, which its recording keeps too; 0 headless.
+    double windowRate() const { return windowRate_; }
     void Finish();
     // "null" or "gles: EGL surfaceless (llvmpipe ...)".
     const std::string& description() const { return description_; }
@@ -53,6 +57,8 @@ private:
     std::unique_ptr<RecordSession> session_;
     std::string description_;
     int width_ = 0, height_ = 0;
+    double windowRate_ = 0;
+    int audioRate_ = 0;
     std::vector<uint8_t> pixels_;
 };
 

@@ -18,6 +18,8 @@ public:
     virtual bool hasWindow() const { return false; }
     // Shows `framebuffer` (a `width` x `height` colour target) in the window, scaled to fit.
     virtual void Present(uint32_t /*framebuffer*/, int /*width*/, int /*height*/) {}
+    // Frames a second the window's display shows; 0 when it does not say (or there is no window).
+    virtual double refreshRate() const { return 0; }
     // Handles window events; false once the user closed the window.
     virtual bool PollEvents() { return true; }
 };

@@ -4,6 +4,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/core/Input.h"
 #include "platform/render/gles/GlesError.h"
@@ -12,6 +14,20 @@ namespace arbook {
 
 namespace {
 bool glLibraryHeld_ = false;
+
+bool EnvSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// SDL falls back to drivers that show nothing; a window nobody can see is a failed --window.
+bool ShowsNothing(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+constexpr const char* kNoDisplay =
+    "--window needs a display, and there is none (neither DISPLAY nor WAYLAND_DISPLAY is set); run without "
+    "--window to draw headless, or under xvfb-run";
 }  // namespace
 
 struct SdlWindowPlatform::Impl {
@@ -41,7 +57,14 @@ SdlWindowPlatform::SdlWindowPlatform(int width, int height, const std::string& t
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     // A session window for a run, not an app: the screen saver may come, no desktop bus needed.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // Asked before SDL probes, which would print the display servers' own complaints first.
+    const bool chosenDriver = EnvSet("SDL_VIDEODRIVER");
+    if (!chosenDriver && !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY")) throw GlesError(kNoDisplay);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) impl_->Fail("SDL video (is there a display?)");
+    if (!chosenDriver && ShowsNothing(SDL_GetCurrentVideoDriver())) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw GlesError(kNoDisplay);
+    }
     if (!glLibraryHeld_) {
         if (SDL_GL_LoadLibrary(nullptr) != 0) impl_->Fail("SDL_GL_LoadLibrary");
         glLibraryHeld_ = true;
@@ -83,6 +106,13 @@ void SdlWindowPlatform::Present(uint32_t framebuffer, int width, int height) {
     glBlitFramebuffer(0, 0, width, height, dx, dy, dx + dw, dy + dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     SDL_GL_SwapWindow(impl_->window);
+}
+
+double SdlWindowPlatform::refreshRate() const {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(impl_->window);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
 }
 
 bool SdlWindowPlatform::PollEvents() {

@@ -18,6 +18,7 @@ public:
     void MakeCurrent() override;
     bool hasWindow() const override { return true; }
     void Present(uint32_t framebuffer, int width, int height) override;
+    double refreshRate() const override;
     bool PollEvents() override;
 
 private:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Screen.h"
+#include "platform/media/AudioService.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/gles/GlesError.h"
@@ -123,18 +125,55 @@ private:
 };
 
 TEST_F(RenderOutputTest, WindowWithoutADisplayFailsWithAClearMessage) {
-    EnvScope env;
-    env.Set("DISPLAY", nullptr);
-    env.Set("WAYLAND_DISPLAY", nullptr);
-    env.Set("SDL_VIDEODRIVER", "x11");
-    try {
-        RenderOutput::Start({.window = true, .width = 64, .height = 64});
-        FAIL() << "opened a window without a display";
-    } catch (const GlesError& e) {
-        const std::string m = e.what();
-        EXPECT_EQ(m.rfind("cannot open a window with OpenGL ES 3: ", 0), 0u) << m;
-        EXPECT_NE(m.find("use --no-render to run without drawing"), std::string::npos) << m;
+    struct Case {
+        const char* driver;  // SDL_VIDEODRIVER, or none
+        const char* message;
+    };
+    for (const Case c : {Case{nullptr, "--window needs a display, and there is none"},
+                         Case{"x11", "cannot open a window with OpenGL ES 3: SDL video"}}) {
+        EnvScope env;
+        env.Set("DISPLAY", nullptr);
+        env.Set("WAYLAND_DISPLAY", nullptr);
+        env.Set("SDL_VIDEODRIVER", c.driver);
+        try {
+            RenderOutput::Start({.window = true, .width = 64, .height = 64});
+            ADD_FAILURE() << "opened a window without a display, driver " << (c.driver ? c.driver : "(none)");
+        } catch (const GlesError& e) {
+            const std::string m = e.what();
+            EXPECT_EQ(m.rfind(c.message, 0), 0u) << m;
+            EXPECT_EQ(m.find("--no-render"), std::string::npos) << "a window is not fixed by drawing nothing: " << m;
+        }
     }
+}
+
+TEST_F(RenderOutputTest, VideoRecordingCarriesTheRunsSoundInStep) {
+    ScratchDir dir;
+    RenderOutputOptions o{.width = 32, .height = 24};
+    o.record.target = dir.File("run.mp4");
+    o.record.fps = 60;
+    o.record.audioRate = 48000;
+    o.record.progress = false;
+    auto out = RenderOutput::Start(o);
+    {
+        Engine engine;
+        engine.CreateScene("Rec");
+        out->Attach(engine);
+        // A tone that starts half a second into the run.
+        auto tone = std::make_shared<AudioSamples>();
+        tone->frames = 48000;
+        for (int64_t i = 0; i < tone->frames; ++i) tone->data.push_back(0.4f * float(std::sin(i * 2 * M_PI * 330 / 48000)));
+        engine.Service<AudioService>().mixer().Play(VoiceSettings{.samples = tone, .delaySeconds = 0.5});
+        for (long f = 1; f <= 60; ++f) {
+            engine.Step(1.0 / 60.0);
+            out->AfterFrame(f);
+        }
+    }
+    out->Finish();
+    auto audio = test::DecodeAudio(dir.File("run.mp4"));
+    ASSERT_EQ(audio.error, "");
+    EXPECT_EQ(audio.codec, "aac");
+    EXPECT_NEAR(audio.FirstAbove(0.1f), 0.5, 0.03);
+    EXPECT_NEAR(audio.start + double(audio.left.size()) / audio.rate, 1.0, 0.05);
 }
 
 }  // namespace
