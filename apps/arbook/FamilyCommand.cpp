@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "Commands.h"
+#include "DataFolder.h"
 #include "family/FamilyRecords.h"
 #include "platform/cloud/CloudSettings.h"
+#include "platform/core/Application.h"
 #include "platform/cloud/local/LocalFirestore.h"
 #include "platform/cloud/local/LocalStore.h"
 
@@ -24,20 +26,30 @@ namespace {
 
 struct Options {
     std::string store;
+    std::string data;
+    std::vector<std::string> unknown;  // words that are no command
     std::string email;
     std::string nickname;
 };
 
+// --store, else the store `arbook play` uses: ARBOOK_CLOUD=local:PATH, else the data folder's.
 std::string StorePath(const Options& o) {
     if (!o.store.empty()) return o.store;
+    Application::set_persistentDataPath(o.data.empty() ? DefaultDataFolder() : o.data);
     CloudSettings s;
     s.ApplyEnvironment();
     return s.ResolvedStorePath();
 }
 
 // Read commands never create a store by accident.
-std::shared_ptr<LocalStore> OpenExisting(const std::string& path) {
-    if (!std::filesystem::exists(path)) throw std::runtime_error("no cloud store at " + path + " (give --store PATH)");
+std::shared_ptr<LocalStore> OpenExisting(const Options& o) {
+    const std::string path = StorePath(o);
+    if (!std::filesystem::exists(path)) {
+        std::string where = !o.store.empty()  ? "given by --store"
+                            : !o.data.empty() ? "in the data folder given by --data"
+                                              : "in the default data folder; give --store PATH or --data DIR";
+        throw std::runtime_error("no cloud store at " + path + " (" + where + ")");
+    }
     return std::make_shared<LocalStore>(path);
 }
 
@@ -90,7 +102,7 @@ int AddParent(const Options& o) {
 }
 
 int AddChild(const Options& o) {
-    auto store = OpenExisting(StorePath(o));
+    auto store = OpenExisting(o);
     LocalAccount parent = Parent(*store, o.email);
     std::string id = Records(store).AddChild(parent.userId, o.nickname);
     std::printf("added child %s of %s (child id %s)\n", o.nickname.c_str(), parent.email.c_str(), id.c_str());
@@ -98,7 +110,7 @@ int AddChild(const Options& o) {
 }
 
 int DisableParent(const Options& o) {
-    auto store = OpenExisting(StorePath(o));
+    auto store = OpenExisting(o);
     if (!store->SetDisabled(o.email, true)) throw std::runtime_error("no parent account with the e-mail " + o.email);
     std::printf("disabled %s\n", o.email.c_str());
     return kExitOk;
@@ -107,8 +119,8 @@ int DisableParent(const Options& o) {
 std::string Nick(const ChildRecord& child) { return child.hasNickname ? child.nickname : "(no nickname)"; }
 
 int List(const Options& o) {
-    std::string path = StorePath(o);
-    auto store = OpenExisting(path);
+    const std::string path = StorePath(o);
+    auto store = OpenExisting(o);
     FamilyRecords records = Records(store);
     std::printf("store %s\n", path.c_str());
     for (auto& a : store->Accounts()) {
@@ -157,7 +169,7 @@ bool PrintChild(const FamilyRecords& records, const LocalAccount& parent, const 
 }
 
 int Progress(const Options& o) {
-    auto store = OpenExisting(StorePath(o));
+    auto store = OpenExisting(o);
     FamilyRecords records = Records(store);
     std::vector<LocalAccount> parents;
     if (o.email.empty())
@@ -176,9 +188,14 @@ int Progress(const Options& o) {
 
 const CommandRegistrar registrar("family", [](CLI::App& app) -> std::function<int()> {
     app.description("Parents, children and progress in a local cloud store, from a terminal");
-    app.require_subcommand(1);
+    // An unknown word is named by the runner, which CLI11's "a subcommand is required" does not.
+    app.require_subcommand(0, 1);
     auto o = std::make_shared<Options>();
-    app.add_option("--store", o->store, "The local cloud store (default: ARBOOK_CLOUD=local:PATH, else the app's data folder)");
+    auto* store = app.add_option("--store", o->store,
+                                 "The local cloud store (default: ARBOOK_CLOUD=local:PATH, else DATA/cloud/store.sqlite3)");
+    app.add_option("--data", o->data, "The data folder `arbook play` used (default: " + DataFolderDefaultText() + ")")
+        ->excludes(store);
+    app.add_option("command", o->unknown)->group("");
 
     auto* addParent = app.add_subcommand("add-parent", "Add a parent account; the password is read from standard input or a prompt");
     addParent->add_option("email", o->email, "The parent's e-mail address")->required();
@@ -193,6 +210,13 @@ const CommandRegistrar registrar("family", [](CLI::App& app) -> std::function<in
     for (auto* sub : {addParent, addChild, disable, list, progress}) sub->fallthrough();
 
     return [o, addParent, addChild, disable, list, progress]() -> int {
+        if (!o->unknown.empty() || !(addParent->parsed() || addChild->parsed() || disable->parsed() || list->parsed() ||
+                                     progress->parsed())) {
+            const std::string what = o->unknown.empty() ? "give a command" : "unknown command '" + o->unknown[0] + "'";
+            std::fprintf(stderr, "arbook family: %s (expected add-parent, add-child, disable-parent, list or progress)\n",
+                         what.c_str());
+            return kExitUsage;
+        }
         try {
             if (addParent->parsed()) return AddParent(*o);
             if (addChild->parsed()) return AddChild(*o);

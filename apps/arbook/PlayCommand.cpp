@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,7 +23,9 @@
 
 #include "Commands.h"
 #include "VrPlay.h"
+#include "DataFolder.h"
 #include "InputScript.h"
+#include "OptionChecks.h"
 #include "platform/content/Book.h"
 #include "platform/content/ContentError.h"
 #include "platform/content/SceneManager.h"
@@ -37,6 +41,7 @@
 #include "platform/media/record/RecordOptions.h"
 #include "platform/media/video/VideoService.h"
 #include "platform/media/record/RenderOutput.h"
+#include "platform/render/gles/GlesError.h"
 #include "platform/cloud/CloudApp.h"
 #include "platform/cloud/CloudSettings.h"
 #include "platform/core/SceneObject.h"
@@ -57,6 +62,30 @@ namespace arbook::cli {
 
 namespace {
 
+// Counts the errors for the summary and keeps the last warning or error, which explains a
+// scripted step that finds nothing to act on (a sign-in that failed leaves no child to pick).
+class ProblemWatch : public LogSink {
+public:
+    void Write(const LogEntry& e) override {
+        std::lock_guard lock(mutex_);
+        if (e.level == LogLevel::Error) ++errors_;
+        if (e.level != LogLevel::Info) last_ = "frame " + std::to_string(e.frame) + ": " + e.message;
+    }
+    int errors() const {
+        std::lock_guard lock(mutex_);
+        return errors_;
+    }
+    std::string last() const {
+        std::lock_guard lock(mutex_);
+        return last_;
+    }
+
+private:
+    mutable std::mutex mutex_;  // cloud and loader threads log too
+    int errors_ = 0;
+    std::string last_;
+};
+
 struct PlaySession {
     // Options.
     std::string bookPath;
@@ -74,6 +103,7 @@ struct PlaySession {
     std::string audioOut;
     bool noRender = false;
     bool window = false;
+    double fps = 0;  // --window's rate; 0: the display's
     PinchDrag pinch;  // Ctrl + drag in the window: two fingers
     std::string record;
     std::vector<std::string> screenshots;
@@ -90,7 +120,7 @@ struct PlaySession {
     std::map<long, FrameInput> input;
     long framesRun = 0;
     int scenesLoaded = 0;
-    int errorsLogged = 0;
+    std::shared_ptr<ProblemWatch> problems = std::make_shared<ProblemWatch>();
 
     // Hooks for options; a hook that throws ends the run with exit 1 and its message.
     std::vector<std::function<void(PlaySession&)>> beforeFirstFrame;
@@ -99,37 +129,37 @@ struct PlaySession {
     std::vector<std::function<void(PlaySession&)>> atEnd;
 };
 
-class ErrorCounter : public LogSink {
-public:
-    explicit ErrorCounter(int& count) : count_(count) {}
-    void Write(const LogEntry& e) override {
-        if (e.level == LogLevel::Error) ++count_;
-    }
-
-private:
-    int& count_;
-};
 
 void AddPlayOptions(CLI::App& app, PlaySession& s) {
     app.add_option("book", s.bookPath, "Book folder (with project.json)")->required();
     app.add_option("--scene", s.scene, "Scene to start in (name or path); default: the book's start scene");
-    auto* frames = app.add_option("--frames", s.frames, "Frames to run (default 300)")->check(CLI::PositiveNumber);
-    app.add_option("--seconds", s.seconds, "Seconds of engine time to run")->check(CLI::PositiveNumber)->excludes(frames);
-    app.add_option("--dt", s.dt, "Fixed frame time in seconds (default 1/60)")->check(CLI::PositiveNumber);
+    auto* frames = app.add_option("--frames", s.frames, "Frames to run (default 300)")->check(AboveZero());
+    app.add_option("--seconds", s.seconds, "Seconds of engine time to run")->check(AboveZero())->excludes(frames);
+    app.add_option("--dt", s.dt, "Fixed frame time in seconds (default 1/60)")->check(AboveZero());
     app.add_option("--input", s.inputPath, "JSON script of per-frame input (touches, gyroscope, focus, pause)");
     app.add_option("--log", s.logPath, "Write the log as JSON lines to this file");
-    app.add_option("--data", s.dataDir, "Persistent data folder (default out/<book>/persist)");
+    app.add_option("--data", s.dataDir, "The app's data folder (default: " + DataFolderDefaultText() + ")");
     app.add_option("--size", s.size, "Screen size WxH (default 1280x720)");
-    app.add_option("--tracker", s.tracker, "Image tracker: replay (sees nothing, the default), replay:FILE (a replay script) or opencv");
+    app.add_option("--tracker", s.tracker, "Image tracker: replay (sees nothing, the default), replay:FILE (a replay script) or opencv")
+        ->check(OneOf({"replay", "opencv"}, {"replay:"}, "replay, replay:FILE or opencv"));
     app.add_option("--camera", s.camera,
-                   "Camera source for the tracker: synthetic:PATH.json, video:FILE, images:DIR, device:N or /dev/videoN");
+                   "Camera source for the tracker: synthetic:PATH.json, video:FILE, images:DIR, device:N or /dev/videoN")
+        ->check(OneOf({}, {"synthetic:", "video:", "images:", "device:", "/dev/video"},
+                      "synthetic:PATH.json, video:FILE, images:DIR, device:N or /dev/videoN"));
     app.add_option("--intrinsics", s.intrinsics, "OpenCV calibration file (YAML) for the camera");
     app.add_option("--audio-out", s.audioOut, "Write the audio mix to this WAV file");
     auto* noRender = app.add_flag("--no-render", s.noRender, "Draw nothing (the null render device)");
-    app.add_flag("--window", s.window, "Draw into a window (needs a display): drag to look around, Ctrl + drag to pinch")->excludes(noRender);
+    auto* window =
+        app.add_flag("--window", s.window,
+                     "Draw into a window (needs a display) on the wall clock: drag to look around, Ctrl + drag to pinch")
+            ->excludes(noRender);
+    app.add_option("--fps", s.fps, "Frames a second in --window (default: the display's rate)")
+        ->check(AboveZero())
+        ->needs(window);
     app.add_option("--record", s.record, "Record every frame: FILE.mp4, or DIR/ for numbered PNG frames")->excludes(noRender);
     app.add_option("--screenshot-at", s.screenshots, "Write one frame: FRAME:FILE.png (repeatable)")->excludes(noRender);
-    app.add_option("--cloud", s.cloud, "Cloud backend: local (the default store), local:PATH or rest");
+    app.add_option("--cloud", s.cloud, "Cloud backend: local (the default store), local:PATH or rest")
+        ->check(OneOf({"local", "rest"}, {"local:"}, "local, local:PATH or rest"));
     app.add_option("--device-model", s.deviceModel, "The phone model the device reports");
     app.add_option("--dpi", s.dpi, "The display metrics' density: DPI, or XDPIxYDPI");
     app.add_option("--permissions", s.permissions,
@@ -208,6 +238,39 @@ void ApplyInput(PlaySession& s, long frame) {
     if (in.pause >= 0) s.engine->SetApplicationPause(in.pause == 1);
 }
 
+// Frames of a window: each waits for its turn at the rate, and the engine steps by the wall time
+// that really passed (at most kMaxWallStep, so a stall in a debugger does not fling the scene on).
+class WallClockPace {
+public:
+    explicit WallClockPace(double rate) : period_(rate > 0 ? 1.0 / rate : 0) {}
+
+    double Next() {
+        using namespace std::chrono;
+        constexpr double kMaxWallStep = 0.1;
+        if (!started_) {
+            started_ = true;
+            last_ = steady_clock::now();
+            next_ = last_ + Period();
+            return period_;
+        }
+        std::this_thread::sleep_until(next_);
+        const auto now = steady_clock::now();
+        const double dt = duration<double>(now - last_).count();
+        last_ = now;
+        next_ += Period();
+        if (now > next_) next_ = now + Period();  // behind: carry on from now, don't rush to catch up
+        return std::min(dt, kMaxWallStep);
+    }
+
+private:
+    std::chrono::steady_clock::duration Period() const {
+        return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(period_));
+    }
+    double period_;
+    bool started_ = false;
+    std::chrono::steady_clock::time_point last_, next_;
+};
+
 int RunPlay(PlaySession& s) {
     int w = 0, h = 0;
     if (std::sscanf(s.size.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) {
@@ -236,7 +299,7 @@ int RunPlay(PlaySession& s) {
         if (auto parent = fs::path(s.logPath).parent_path(); !parent.empty()) fs::create_directories(parent);
         sinks.push_back(Log::AddSink(std::make_shared<JsonLinesLogSink>(s.logPath)));
     }
-    sinks.push_back(Log::AddSink(std::make_shared<ErrorCounter>(s.errorsLogged)));
+    sinks.push_back(Log::AddSink(s.problems));
     struct SinkGuard {
         std::vector<int>& ids;
         ~SinkGuard() {
@@ -248,8 +311,7 @@ int RunPlay(PlaySession& s) {
     Input::Reset();
     Screen::Reset();
     Screen::SetResolution(w, h);
-    Application::set_persistentDataPath(s.dataDir.empty() ? "out/" + fs::path(s.book->root()).filename().string() + "/persist"
-                                                          : s.dataDir);
+    Application::set_persistentDataPath(s.dataDir.empty() ? DefaultDataFolder() : s.dataDir);
     Application::set_streamingAssetsPath(s.book->packagedPath());
     // The cloud and the device: the book's settings, then the environment, then the command line.
     CloudSettings cloud;
@@ -289,6 +351,7 @@ int RunPlay(PlaySession& s) {
     RenderOutputOptions ro;
     ro.noRender = s.noRender;
     ro.window = s.window;
+    ro.windowRate = s.fps;
     ro.width = w;
     ro.height = h;
     ro.record.target = s.record;
@@ -296,12 +359,23 @@ int RunPlay(PlaySession& s) {
     try {
         for (auto& shot : s.screenshots) ro.record.screenshots.push_back(RecordOptions::ParseScreenshot(shot));
         ro.record.fps = std::max(1, static_cast<int>(std::lround(1.0 / s.dt)));
-        ro.record.totalFrames = static_cast<int>(frames);
+        ro.record.audioRate = OfflineAudioOutput::kDefaultSampleRate;  // the mix's, heard as the track
+        ro.record.totalFrames = s.window && s.frames <= 0 ? 0 : static_cast<int>(frames);
         output = RenderOutput::Start(ro);
+    } catch (const GlesError& e) {
+        std::fprintf(stderr, "arbook play: %s\n", e.what());  // no display, no GPU context
+        return kExitBadInput;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "arbook play: %s\n", e.what());
         return kExitUsage;
     }
+    // A window runs on the wall clock at its rate, until it is closed unless told how long.
+    const double windowRate = output->windowRate();
+    if (windowRate > 0) {
+        if (s.seconds > 0) frames = static_cast<long>(std::ceil(s.seconds * windowRate - 1e-9));
+        else if (s.frames <= 0) frames = std::numeric_limits<long>::max();
+    }
+    WallClockPace pace(windowRate);
 
     s.engine = std::make_unique<Engine>();
     output->Attach(*s.engine);
@@ -347,7 +421,7 @@ int RunPlay(PlaySession& s) {
         for (long f = 1; f <= frames && !Application::quitRequested(); ++f) {
             for (auto& hook : s.beforeFrame) hook(s, f);
             ApplyInput(s, f);
-            s.engine->Step(s.dt);
+            s.engine->Step(windowRate > 0 ? pace.Next() : s.dt);
             ++s.framesRun;
             output->AfterFrame(f);
             for (auto& hook : s.afterFrame) hook(s, f);
@@ -356,7 +430,9 @@ int RunPlay(PlaySession& s) {
         for (auto& hook : s.atEnd) hook(s);
         output->Finish();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "arbook play: %s\n", e.what());
+        const std::string last = s.problems->last();
+        const std::string why = last.empty() ? "" : " (the last warning, at " + last + ")";
+        std::fprintf(stderr, "arbook play: %s%s\n", e.what(), why.c_str());
         s.engine.reset();
         return kExitBadInput;
     }
@@ -364,7 +440,7 @@ int RunPlay(PlaySession& s) {
     CloudApp::DestroyAll();  // local writes still queued finish first
     s.engine.reset();
     std::printf("play: %ld frames (%.2f s) of %s, %d scene(s) loaded, %d error(s) logged%s\n", s.framesRun, seconds,
-                s.book->name().c_str(), s.scenesLoaded, s.errorsLogged, Application::quitRequested() ? ", quit requested" : "");
+                s.book->name().c_str(), s.scenesLoaded, s.problems->errors(), Application::quitRequested() ? ", quit requested" : "");
     return kExitOk;
 }
 

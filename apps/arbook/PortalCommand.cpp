@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "Commands.h"
+#include "DataFolder.h"
+#include "platform/core/Application.h"
 #include "platform/cloud/CloudSettings.h"
 #include "portal/PortalCloud.h"
 #include "portal/PortalServer.h"
@@ -45,6 +47,7 @@ std::string ParseListen(const std::string& text, std::string& host, int& port) {
 }
 
 int Run(const Options& o) {
+    Application::set_persistentDataPath(DefaultDataFolder());  // the store `arbook play` keeps
     CloudSettings settings;
     settings.ApplyEnvironment();
     if (!o.cloud.empty())
@@ -110,7 +113,7 @@ const CommandRegistrar registrar("portal", [](CLI::App& app) -> std::function<in
     auto o = std::make_shared<Options>();
     auto* store = app.add_option("--store", o->store,
                                  "The local cloud store (default: ARBOOK_CLOUD=local:PATH, else the "
-                                 "app's data folder)");
+                                 "data folder's, as for arbook family)");
     app.add_option("--cloud", o->cloud,
                    "The cloud backend: local, local:PATH or rest (settings from the environment)")
         ->excludes(store);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "OptionChecks.h"
 #include "TargetsCapture.h"
 #include "TargetsEval.h"
 #include "platform/tracker/CameraDevice.h"
@@ -208,10 +209,6 @@ int Track(const std::string& file, const std::string& camera, const std::string&
         return kExitBadInput;
     }
     int mode = option == "extended" ? TrackingOption::Extended : option == "multi" ? TrackingOption::Multi : TrackingOption::Normal;
-    if (option != "normal" && option != "extended" && option != "multi") {
-        std::fprintf(stderr, "arbook targets track: --option must be normal, extended or multi\n");
-        return kExitUsage;
-    }
     OpenCvImageTracker tracker;
     tracker.AddTrackerData(file);
     if (!tracker.LoadTrackerData()) {
@@ -328,7 +325,8 @@ const CommandRegistrar registrar("targets", [](CLI::App& app) -> std::function<i
     track->add_option("file", o->file, "The data set's .xml")->required();
     track->add_option("--camera", o->camera, "video:FILE, images:DIR, device:N or synthetic:PATH.json")->required();
     track->add_option("--intrinsics", o->intrinsics, "OpenCV calibration file of the camera");
-    track->add_option("--option", o->option, "Tracking option: normal, extended or multi");
+    track->add_option("--option", o->option, "Tracking option: normal, extended or multi")
+        ->check(OneOf({"normal", "extended", "multi"}, {}, "normal, extended or multi"));
     track->add_flag("--quiet", o->quiet, "Print the summary only");
 
     auto capture = AddTargetsCapture(app);

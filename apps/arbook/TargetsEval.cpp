@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "OptionChecks.h"
 #include "platform/tracker/TrackerDataSet.h"
 #include "platform/tracker/opencv/OpenCvImageTracker.h"
 #include "platform/tracker/opencv/PageFeatures.h"
@@ -390,7 +391,7 @@ std::function<std::optional<int>()> AddTargetsEval(CLI::App& targets) {
     eval->add_option("--views-json", o->jsonOut, "Write each view's result as a JSON line to this file");
     eval->add_flag("--stills-only", o->stillsOnly, "Skip the sequences");
     eval->add_flag("--ours-only", o->ours, "Skip the textbook pipeline (quicker)");
-    eval->add_option("--every", o->every, "Take every n-th still view (quicker)")->check(CLI::PositiveNumber);
+    eval->add_option("--every", o->every, "Take every n-th still view (quicker)")->check(AboveZero());
     return [o, eval]() -> std::optional<int> {
         if (!eval->parsed()) return std::nullopt;
         return Run(*o);

@@ -1,5 +1,7 @@
 #include "VrPlay.h"
 
+#include "OptionChecks.h"
+
 #include "platform/core/Engine.h"
 #include "platform/device/GyroscopeService.h"
 #include "platform/device/XRSettings.h"
@@ -12,7 +14,7 @@ namespace arbook::cli {
 void VrPlayOptions::AddOptions(CLI::App& app) {
     app.add_option("--display-mode", displayMode,
                    "The display mode the menus would choose: mono, headset or mixed")
-        ->check(CLI::IsMember({"mono", "headset", "mixed"}));
+        ->check(OneOf({"mono", "headset", "mixed"}, {}, "mono, headset or mixed"));
 }
 
 std::string VrPlayOptions::Apply(const nlohmann::json& bookSettings) {

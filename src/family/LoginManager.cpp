@@ -121,6 +121,8 @@ void LoginManager::LoginParent() {
 }
 
 void LoginManager::LoginFailed(const std::string& error) {
+    // The popup words only the failures a parent can mend; the log keeps the service's own words.
+    Log::Warning("Sign-in failed: " + error);
     if (auto shown = SignInRules::ForFailure(error)) DisplayErrorPopup(shown->header, shown->message);
 }
 

@@ -37,6 +37,14 @@ TEST(FamilyDemo, TheInputScriptSignsInPicksTheSecondChildAndRecordsAStepThePorta
     EXPECT_NE(refused.output.find("the environment has no ARBOOK_DEMO_PASSWORD"), std::string::npos)
         << refused.output;
 
+    // A wrong password: the script finds no child to pick, and says why in the service's words.
+    ::setenv("ARBOOK_DEMO_PASSWORD", "not-the-password", 1);
+    auto wrong = RunArbook(play);
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_NE(wrong.output.find("no active button 'Child1' (the last warning, at frame "), std::string::npos)
+        << wrong.output;
+    EXPECT_NE(wrong.output.find("Sign-in failed: The password is invalid"), std::string::npos) << wrong.output;
+
     ::setenv("ARBOOK_DEMO_PASSWORD", kDemoPassword, 1);
     auto run = RunArbook(play);
     ::unsetenv("ARBOOK_DEMO_PASSWORD");

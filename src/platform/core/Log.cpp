@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -91,7 +92,8 @@ JsonLinesLogSink::~JsonLinesLogSink() = default;
 
 void JsonLinesLogSink::Write(const LogEntry& entry) {
     nlohmann::json line = {{"frame", entry.frame},
-                           {"time", entry.time},
+                           // Microseconds: the engine's sums of 1/60 would print as 15.50000000000035.
+                           {"time", std::round(entry.time * 1e6) / 1e6},
                            {"level", LogLevelName(entry.level)},
                            {"message", entry.message}};
     impl_->out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';

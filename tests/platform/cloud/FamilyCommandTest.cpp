@@ -129,7 +129,7 @@ TEST_F(FamilyCommand, ProgressPrintsEachChildsRecordsAndNamesAnUnreadableOne) {
 TEST_F(FamilyCommand, ReadingAStoreThatDoesNotExistIsAnErrorAndCreatesNothing) {
     Result r = Family("list");
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "arbook family: no cloud store at " + store + " (give --store PATH)\n");
+    EXPECT_EQ(r.err, "arbook family: no cloud store at " + store + " (given by --store)\n");
     EXPECT_FALSE(std::ifstream(store).good());
 }
 
