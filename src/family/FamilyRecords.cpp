@@ -79,9 +79,24 @@ std::vector<DocumentSnapshot> FamilyRecords::Where(
     return Await(db_->RunQuery(q), "reading " + collection).documents();
 }
 
+bool ListedBefore(const std::string& nicknameA, const std::string& idA, const std::string& nicknameB,
+                  const std::string& idB) {
+    const auto folded = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return s;
+    };
+    const std::string a = folded(nicknameA), b = folded(nicknameB);
+    if (a != b) return a < b;
+    return nicknameA != nicknameB ? nicknameA < nicknameB : idA < idB;
+}
+
 std::vector<ChildRecord> FamilyRecords::Children(const std::string& parentId) const {
     std::vector<ChildRecord> out;
     for (auto& doc : Where("ChildInfo", {{"ParentId", parentId}})) out.push_back(ReadChild(doc));
+    std::sort(out.begin(), out.end(), [](const ChildRecord& a, const ChildRecord& b) {
+        return ListedBefore(a.nickname, a.id, b.nickname, b.id);
+    });
     return out;
 }
 

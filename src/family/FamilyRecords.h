@@ -36,13 +36,19 @@ struct ChildProgress {
     bool empty() const { return apps.empty(); }
 };
 
+// How children are listed everywhere (the app's child list, the portal, arbook family): by
+// nickname whatever its case, then by id, so the list reads the same on every run whatever ids
+// the store generated.
+bool ListedBefore(const std::string& nicknameA, const std::string& idA, const std::string& nicknameB,
+                  const std::string& idB);
+
 class FamilyRecords {
 public:
     static constexpr size_t kMaxNicknameLength = 40;  // characters: a name the child list can show
 
     explicit FamilyRecords(std::shared_ptr<Firestore> db, double timeoutSeconds = 30);
 
-    // The parent's children in the order the app lists them (by document id).
+    // The parent's children in the order the app lists them (ListedBefore).
     std::vector<ChildRecord> Children(const std::string& parentId) const;
     // The child, when it is this parent's; none otherwise (another parent's child is not told apart
     // from one that does not exist).

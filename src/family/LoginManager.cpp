@@ -1,7 +1,11 @@
 #include "family/LoginManager.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "family/ChildBox.h"
 #include "family/DatabaseManager.h"
+#include "family/FamilyRecords.h"
 #include "family/ParentData.h"
 #include "family/ProgressManager.h"
 #include "family/SignInRules.h"
@@ -169,7 +173,15 @@ void LoginManager::RetrieveChildrenNicknames() {
         .GetSnapshotAsync()
         .ContinueWithOnMainThread([self, lastSelected](const Future<QuerySnapshot>& task) {
             if (!task.isCompleted() || task.result().empty()) return;
-            const auto& docs = task.result().documents();
+            std::vector<DocumentSnapshot> docs = task.result().documents();
+            const auto nick = [](const DocumentSnapshot& d) {
+                auto it = d.fields().find("ChildNick");
+                return it == d.fields().end() ? std::string() : it->second.ToString();
+            };
+            std::stable_sort(docs.begin(), docs.end(),
+                             [&](const DocumentSnapshot& a, const DocumentSnapshot& b) {
+                                 return ListedBefore(nick(a), a.id(), nick(b), b.id());
+                             });
             for (size_t i = 0; i < docs.size(); ++i) {
                 ChildData child{"", docs[i].id()};
                 if (i == 0 && lastSelected.empty()) StoreLastSelectedChild(docs[i].id());

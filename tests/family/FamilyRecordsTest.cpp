@@ -45,8 +45,9 @@ TYPED_TEST_SUITE(Records, Backends, BackendNames);
 
 TYPED_TEST(Records, ChildrenAreAddedRenamedAndRemovedWithTheirRecordsOnlyByTheirParent) {
     auto& r = *this->records;
-    const std::string ann = r.AddChild("parent-a", "  Ann ");
     const std::string ben = r.AddChild("parent-a", "Ben");
+    const std::string ann = r.AddChild("parent-a", "  Ann ");
+    r.AddChild("parent-a", "al");
     const std::string other = r.AddChild("parent-b", "Cleo");
     EXPECT_EQ(ann.size(), 20u);
     auto stored = this->cloud.All("ChildInfo");
@@ -54,10 +55,9 @@ TYPED_TEST(Records, ChildrenAreAddedRenamedAndRemovedWithTheirRecordsOnlyByTheir
               (MapFieldValue{{"ParentId", V::String("parent-a")}, {"ChildNick", V::String("Ann")}}));
 
     auto children = r.Children("parent-a");
-    ASSERT_EQ(children.size(), 2u);
-    EXPECT_TRUE(std::is_sorted(children.begin(), children.end(), [](auto& x, auto& y) {
-        return x.id < y.id;
-    })) << "not in the app's order";
+    // Listed by nickname whatever its case, not by the generated ids, so every run reads alike.
+    ASSERT_EQ(children.size(), 3u);
+    EXPECT_EQ(children[0].nickname + "," + children[1].nickname + "," + children[2].nickname, "al,Ann,Ben");
     EXPECT_TRUE(r.RenameChild("parent-a", ben, "Benjamin"));
     EXPECT_EQ(r.Child("parent-a", ben)->nickname, "Benjamin");
 
@@ -83,7 +83,7 @@ TYPED_TEST(Records, ChildrenAreAddedRenamedAndRemovedWithTheirRecordsOnlyByTheir
     EXPECT_EQ(this->cloud.All("AppProgress").count("o-ann"), 0u);
     EXPECT_EQ(this->cloud.All("AppExpProgress").count("eo-ann"), 0u);
     EXPECT_EQ(this->cloud.All("AppProgress").count("o-ben"), 1u);
-    EXPECT_EQ(r.Children("parent-a").size(), 1u);
+    EXPECT_EQ(r.Children("parent-a").size(), 2u);
     EXPECT_THROW(r.AddChild("parent-a", " "), CloudError);
 }
 

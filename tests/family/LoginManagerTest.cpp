@@ -235,6 +235,17 @@ TEST_F(Screen, TheRememberedChildIsChosenWhenTheListFills) {
     EXPECT_FALSE(m.loadingBlocker->activeSelf());
 }
 
+TEST_F(Screen, ChildrenAreListedByNicknameNotByTheirGeneratedIds) {
+    std::string uid = cloud.AddParent("parent@example.com");
+    cloud.Put("ChildInfo", "a-first-id", {{"ParentId", V::String(uid)}, {"ChildNick", V::String("Zoe")}});
+    cloud.Put("ChildInfo", "b-second-id", {{"ParentId", V::String(uid)}, {"ChildNick", V::String("ben")}});
+    Menu m = OpenMenu();
+    SignInAs(m, "parent@example.com");
+    EXPECT_EQ(m.entries[0]->childNickTxt->text(), "ben");
+    EXPECT_EQ(m.entries[1]->childNickTxt->text(), "Zoe");
+    EXPECT_EQ(Prefs::GetString("LastSelectedChild"), "b-second-id") << "the first listed is remembered";
+}
+
 TEST_F(Screen, OnlyAsManyChildrenAreListedAsThereArePreMadeEntries) {
     struct Case {
         int children;

@@ -58,12 +58,10 @@ TYPED_TEST(PortalAndApp, ChildrenMadeInThePortalAreTheAppsAndStepsTheAppRecordsS
         ids.push_back(to.substr(to.find("added=") + 6));
     }
 
-    // The app signs in with the account made in the portal and lists both, in its order of ids.
+    // The app signs in with the account made in the portal and lists both, by nickname.
     Menu m = this->OpenMenu();
     this->SignInAs(m, "parent@example.com");
-    std::vector<std::string> expected = {"Ann", "Zoë <3"};
-    if (ids[0] > ids[1]) std::swap(expected[0], expected[1]);
-    EXPECT_EQ(this->Listed(m), expected);
+    EXPECT_EQ(this->Listed(m), (std::vector<std::string>{"Ann", "Zoë <3"}));
     // It registered itself in the parent's one Apps document, which the portal made.
     auto apps = this->cloud.All("Apps");
     ASSERT_EQ(apps.size(), 1u);
