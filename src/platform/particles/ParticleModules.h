@@ -170,11 +170,18 @@ struct ParticleTextureSheetAnimationModule {
 // A streak behind each particle: drawn as a quad stretched back along the velocity over the
 // distance the particle covers in `lifetime` (a share of its own life), `widthOverTrail` times
 // its size wide.
+//
+// `minVertexDistance` is how far the particle moves before its trail gains a point: the streak
+// grows in steps of that length (in the simulation's space), so a coarse trail shows no streak
+// until the particle has gone one step. 0 is a smooth streak. Without `sizeAffectsWidth` the
+// width is `widthOverTrail` alone, so particles of size 0 still leave trails.
 struct ParticleTrailModule {
     bool enabled = false;
     float ratio = 1;  // share of particles that have a streak
     MinMaxCurve lifetime = 0.2f;
     MinMaxCurve widthOverTrail = 1;
+    float minVertexDistance = 0;
+    bool sizeAffectsWidth = true;
 };
 
 struct ParticleRendererModule {

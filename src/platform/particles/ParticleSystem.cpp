@@ -149,6 +149,8 @@ ARBOOK_REGISTER_RECORD(ParticleTrailModule, [](auto& t) {
     t.Field("ratio", &ParticleTrailModule::ratio);
     t.Field("lifetime", &ParticleTrailModule::lifetime);
     t.Field("widthOverTrail", &ParticleTrailModule::widthOverTrail);
+    t.Field("minVertexDistance", &ParticleTrailModule::minVertexDistance);
+    t.Field("sizeAffectsWidth", &ParticleTrailModule::sizeAffectsWidth);
 });
 ARBOOK_REGISTER_RECORD(ParticleRendererModule, [](auto& t) {
     t.Field("material", &ParticleRendererModule::material);
@@ -290,6 +292,7 @@ void CheckSettings(PS& ps, bool fix, std::vector<std::string>& problems) {
             if (fix) *tiles = std::clamp(*tiles, 1, 64);
     }
     floatRange("trails.ratio", ps.trails.ratio, 0.0f, 1.0f);
+    floatRange("trails.minVertexDistance", ps.trails.minVertexDistance, 0.0f, INFINITY);
     const Material* m = ps.renderer.material.get();
     if (!ps.renderer.texture && !(m && m->mainTexture()))
         report(
@@ -870,7 +873,12 @@ const ParticleBatch* ParticleSystem::PrepareBatch(const Camera& camera) {
             const Vec3 v = p.velocity(i);
             if (trails.enabled && r < trails.ratio) {
                 along = -v * (std::max(0.0f, trails.lifetime.Evaluate(t, r)) * p.lifetime[i]);
-                size *= std::max(0.0f, trails.widthOverTrail.Evaluate(t, r));
+                if (const float step = trails.minVertexDistance; step > 0) {
+                    const float length = glm::length(along);
+                    along = length > 0 ? along * (std::floor(length / step) * step / length) : along;
+                }
+                const float width = std::max(0.0f, trails.widthOverTrail.Evaluate(t, r));
+                size = trails.sizeAffectsWidth ? size * width : width;
             } else if (stretch) {
                 const float speed = glm::length(v);
                 if (speed > 1e-6f)

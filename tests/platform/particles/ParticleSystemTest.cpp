@@ -474,6 +474,44 @@ TEST_F(ParticleSystemTest, EachSystemIsOneDrawOfItsParticlesForTheCamerasThatSee
     EXPECT_EQ(device->particleDraws(), 1);  // nothing to draw, no draw
 }
 
+// A particle running along +X at one unit a second for a life of one second: its streak is half a
+// unit long, grown in steps of the trail's vertex distance, and as wide as the trail says.
+TEST_F(ParticleSystemTest, TrailsGrowInStepsOfTheirVertexDistanceAndNeedNoSizeWhenWidthStandsAlone) {
+    struct Case {
+        float minVertexDistance;
+        bool sizeAffectsWidth;
+        float length, width;
+    } const cases[] = {{0, true, 0.5f, 0.0f}, {0.2f, false, 0.4f, 0.3f}, {0.6f, false, 0.0f, 0.3f}};
+    auto* camObj = SceneObject::Create(scene, "Camera");
+    camObj->transform()->set_position(Vec3(0, 0, -5));
+    auto* cam = camObj->AddComponent<Camera>();
+    for (const Case& c : cases) {
+        auto* ps = Make([&](ParticleSystem& p) {
+            p.main.startLifetime = 1;
+            p.main.startSpeed = 1;
+            p.main.startSize = 0;
+            p.shape.shapeType = ParticleSystemShapeType::Box;
+            p.shape.scale = Vec3(0);
+            p.shape.rotation = Vec3(0, 90, 0);
+            p.emission.bursts = {Burst(0, 1)};
+            p.trails.enabled = true;
+            p.trails.lifetime = 0.5f;
+            p.trails.widthOverTrail = 0.3f;
+            p.trails.minVertexDistance = c.minVertexDistance;
+            p.trails.sizeAffectsWidth = c.sizeAffectsWidth;
+        });
+        Frames(1);
+        const ParticleBatch* batch = ps->PrepareBatch(*cam);
+        ASSERT_NE(batch, nullptr);
+        ASSERT_EQ(batch->count, 1);
+        const ParticleInstance& i = batch->instances[0];
+        EXPECT_NEAR(glm::length(Vec3(i.stretch[0], i.stretch[1], i.stretch[2])), c.length, 1e-4)
+            << c.minVertexDistance;
+        EXPECT_NEAR(i.size, c.width, 1e-5) << c.minVertexDistance;
+        DestroyImmediate(ps->sceneObject());
+    }
+}
+
 struct BadValueCase {
     const char* name;
     std::function<void(ParticleSystem&)> set;
