@@ -24,7 +24,12 @@
 #     face the head looks at, checked against the face's colour;
 # 10. the lab page: the lab portal leads to the lab video scene, where the recorded experiment
 #     plays with its caption timeline, then on to the lab hub, whose picture frame opens the
-#     compass 360 video; the head looks round and down at the back button, back to the page.
+#     compass 360 video; the head looks round and down at the back button, back to the page;
+# 11. the space pages: Jupiter grows and turns beside its information panel, whose text the gaze
+#     changes to Io's and Europa's; the planets of the solar system grow in, orbit and spin; the
+#     Earth turns on its globe while nature and animals pop up on it; a landscape rises from its
+#     contour map to chimes; a star burns with its corona, flare, jets, disk and prominences;
+#     recorded to video with its sound, with a still of the star.
 # Then prints a short summary of what happened and where the outputs are.
 set -euo pipefail
 arbook=${1:-build/release/apps/arbook/arbook}
@@ -107,6 +112,15 @@ for f in "${faces[@]}"; do shots+=(--screenshot-at "${f#*:}:out/demo-360-$(echo 
 "$arbook" play content/demo --scene AR_Lab --tracker opencv --camera synthetic:content/demo/camera/lab_path.json \
   --input content/demo/input/lab-visit.json --frames 1780 --size 1280x720 --log out/demo-lab.jsonl \
   --record out/demo-lab.mp4 --screenshot-at 650:out/demo-lab-video.png --screenshot-at 1000:out/demo-lab-hub.png
+# The space pages: a synthetic camera looks at each of the five in turn.
+"$arbook" play content/demo --scene scenes/SpaceDemo.scene.json \
+  --tracker opencv --camera synthetic:content/demo/camera/space_path.json \
+  --frames 2610 --size 1280x720 --log out/demo-space.jsonl \
+  --record out/demo-space-picture.mp4 --audio-out out/demo-space.wav \
+  --screenshot-at 2420:out/demo-space-star.png --screenshot-at 1380:out/demo-space-globe.png
+ffmpeg -loglevel error -y -i out/demo-space-picture.mp4 -i out/demo-space.wav -map 0:v -map 1:a \
+  -c:v copy -c:a aac -b:a 128k -shortest out/demo-space.mp4
+rm out/demo-space-picture.mp4
 echo
 python3 - <<'PY'
 import json, collections
@@ -120,7 +134,8 @@ for path, title in (("out/demo.jsonl", "camera run"), ("out/demo-ar.jsonl", "AR 
                     ("out/demo-vr-mixed.jsonl", "VR visit in mixed mode, its headset warning"),
                     ("out/demo-overlays.jsonl", "AR overlays run"),
                     ("out/demo-world.jsonl", "world page and its 360 video"),
-                    ("out/demo-lab.jsonl", "lab page, lab video, hub and 360 video")):
+                    ("out/demo-lab.jsonl", "lab page, lab video, hub and 360 video"),
+                    ("out/demo-space.jsonl", "space pages run")):
     levels = collections.Counter()
     lines = []
     for line in open(path):
@@ -155,3 +170,6 @@ echo "demo: the AR overlays (page effect, back button, choice buttons, the porta
   "out/demo-overlays.mp4; stills: out/demo-overlays-buttons.png, out/demo-overlays-transition.png"
 echo "demo: the world page and its 360 video are recorded in out/demo-world.mp4 (the globe: out/demo-world-spin.png;" \
   "each face looked at: out/demo-360-*.png); the lab visit in out/demo-lab.mp4 (out/demo-lab-video.png, out/demo-lab-hub.png)"
+echo "demo: the space pages (Jupiter and its panel, the solar system, the globe's pop-ups, the rising" \
+  "landscape, the star) are in out/demo-space.mp4 with their sound; stills: out/demo-space-star.png," \
+  "out/demo-space-globe.png"

@@ -50,6 +50,10 @@ synth neptune-ambience 4 "0.22*sin(2*PI*40*t)+0.12*sin(2*PI*60.25*t)*(0.5+0.5*si
 synth lab-hum 3 "0.14*sin(2*PI*120*t)+0.06*sin(2*PI*240*t)+0.03*sin(2*PI*360*t)*(0.5+0.5*sin(2*PI*t))"
 synth cave-music 4 "(0.12*sin(2*PI*220*t)+0.1*sin(2*PI*261.75*t)+0.1*sin(2*PI*329.5*t))*(0.55+0.45*sin(2*PI*0.25*t))"
 synth drip-loop 2 "0.5*sin(2*PI*(1500+400*floor(t/0.5)-3000*mod(t,0.5))*mod(t,0.5))*exp(-40*mod(t,0.5))"
+# The mountains page: wind through the valleys, gusting twice a loop, and a bell-like chime.
+encode mountain-wind -f lavfi -i "anoisesrc=d=4:c=pink:a=0.5:r=22050" \
+    -af "bandpass=f=500:w=700,volume='0.55+0.45*sin(2*PI*0.5*t)':eval=frame"
+synth chime 1.6 "(0.45*sin(2*PI*880*t)*exp(-2.5*t)+0.22*sin(2*PI*1318.5*t)*exp(-3.5*t)+0.12*sin(2*PI*2205*t)*exp(-5*t))*(1-exp(-400*t))"
 synth safari-music 4 "0.3*sin(2*PI*if(lt(mod(t,1),0.5),392,440)*t)*exp(-9*mod(t,0.5))+0.25*sin(2*PI*80*t)*exp(-25*mod(t,1))"
 
 du -sh "$out"
