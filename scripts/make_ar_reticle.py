@@ -1,0 +1,39 @@
+#!/usr/bin/env python3
+"""Gives the AR scenes of the demo book a gaze reticle a child can see: a white ring at the
+centre of the view whose yellow disc fills while the gaze rests on an item.
+
+It is the coloring page's reticle (a screen overlay at the centre of the view), given to the
+scenes whose reticle had nothing to draw. The scenes' GazeReticle objects are replaced in place;
+run it again after regenerating AR_Main (scripts/make_vr_scenes.py) or AR_Lab
+(scripts/make_lab_scenes.py, which copies AR_Main's reticle).
+"""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "demo")
+SCENES = ("AR_Main", "AR_Lab", "ExperiencesDemo")
+
+
+def reticle_object():
+    """The coloring page's reticle: a screen overlay at the view's centre."""
+    with open(os.path.join(ROOT, "scenes", "ColoringDemo.scene.json")) as f:
+        coloring = json.load(f)
+    return next(o for o in coloring["objects"] if o.get("name") == "GazeReticle")
+
+
+def patch(scene, reticle):
+    path = os.path.join(ROOT, "scenes", f"{scene}.scene.json")
+    with open(path) as f:
+        text = f.read()
+    doc = json.loads(text)
+    indent = len(text.split("\n")[1]) - len(text.split("\n")[1].lstrip())
+    doc["objects"] = [json.loads(json.dumps(reticle)) if o.get("name") == "GazeReticle" else o for o in doc["objects"]]
+    with open(path, "w") as f:
+        json.dump(doc, f, indent=indent)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    reticle = reticle_object()
+    for s in SCENES:
+        patch(s, reticle)
