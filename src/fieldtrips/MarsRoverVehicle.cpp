@@ -21,7 +21,9 @@ ARBOOK_REGISTER_COMPONENT(MarsRoverVehicle, [](auto& t) {
     t.Field("originOffset", &MarsRoverVehicle::originOffset);
     t.Field("groundOffset", &MarsRoverVehicle::groundOffset);
     t.Field("distance", &MarsRoverVehicle::distance);
-    t.Field("layerMask", &MarsRoverVehicle::layerMask);
+    t.Property(
+        "layerMask", [](const MarsRoverVehicle& v) { return v.layerMask.value; },
+        [](MarsRoverVehicle& v, int mask) { v.layerMask = LayerMask(mask); });
     t.Field("positionLerpSpeed", &MarsRoverVehicle::positionLerpSpeed);
     t.Field("groundRotSlerpSpeed", &MarsRoverVehicle::groundRotSlerpSpeed);
     t.Field("directionalRotSlerpSpeed", &MarsRoverVehicle::directionalRotSlerpSpeed);
