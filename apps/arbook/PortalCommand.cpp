@@ -25,7 +25,7 @@ struct Options {
     std::string cloud;
     std::string listen = "127.0.0.1:8080";
     std::string sessions;
-    int threads = 64;
+    int threads = 256;
     int pollSeconds = 5;
     bool verbose = false;
 };
@@ -123,7 +123,9 @@ const CommandRegistrar registrar("portal", [](CLI::App& app) -> std::function<in
         "--sessions", o->sessions,
         "The file that keeps parents signed in across restarts (default: beside the local store, or in "
         "the cloud data folder)");
-    app.add_option("--threads", o->threads, "Requests served at once (default 64)")
+    app.add_option(
+           "--threads", o->threads,
+           "Connections served at once: each open browser holds one while it is kept alive (default 256)")
         ->check(CLI::Range(2, 1024));
     app.add_option("--poll-seconds", o->pollSeconds,
                    "How often an open page looks for new progress (default 5)")

@@ -1,6 +1,7 @@
 #include "portal/PortalServer.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cctype>
@@ -210,6 +211,17 @@ PortalServer::PortalServer(std::shared_ptr<PortalCloud> cloud, PortalOptions opt
     server_->set_write_timeout(options_.writeTimeoutSeconds, 0);
     server_->set_keep_alive_timeout(options_.keepAliveSeconds);
     server_->set_keep_alive_max_count(100);
+    // A response goes out as its head and then its body; without this the body waits for the
+    // peer's delayed ACK of the head, some 40 ms on every request of a kept-alive connection.
+    server_->set_tcp_nodelay(true);
+    // The library's default also sets SO_REUSEPORT, with which a second portal binds the same
+    // port and the kernel splits the visitors between the two stores. The socket is kept to
+    // widen its accept queue once it listens.
+    server_->set_socket_options([this](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+        listenSocket_ = sock;
+    });
     server_->set_default_headers({
         {"Content-Security-Policy",
          "default-src 'none'; style-src 'self'; script-src 'self'; img-src 'self'; connect-src 'self'; "
@@ -252,6 +264,9 @@ int PortalServer::Bind() {
     }
     if (port_ <= 0)
         throw std::runtime_error("cannot listen on " + options_.host + ":" + std::to_string(options_.port));
+    // The library listens with a queue of 5; visitors reconnecting together overflow it, and each
+    // one dropped waits a second or more for its SYN to be sent again. Listening again resizes it.
+    if (listenSocket_ >= 0) ::listen(listenSocket_, 512);
     return port_;
 }
 

@@ -36,7 +36,9 @@ struct PortalOptions {
     std::string host = "127.0.0.1";
     int port = 8080;  // 0: any free port
     std::string sessionsPath;
-    int threads = 64;
+    // A connection holds its thread for as long as it is kept alive, so this many browsers are
+    // served at once and any more wait for one to close.
+    int threads = 256;
     int pollSeconds = 5;
     double cloudTimeoutSeconds = 20;
     int readTimeoutSeconds = 10;
@@ -100,6 +102,7 @@ private:
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     int port_ = 0;
+    int listenSocket_ = -1;
 
     std::mutex liveMutex_;
     std::unordered_map<std::string, std::shared_ptr<Live>> live_;  // by SessionTable::Id

@@ -330,5 +330,18 @@ TEST_F(LocalPortal, OnlyItsOwnAddressIsAnsweredAndRequestsAreBounded) {
     EXPECT_LT(waited, 4.0) << "the unfinished request was held for the whole wait";
 }
 
+TEST_F(LocalPortal, ASecondPortalCannotTakeThePortOfOneRunning) {
+    // Sharing it would have the kernel split the visitors between two stores.
+    portal::PortalOptions options;
+    options.port = portal->port;
+    options.sessionsPath = cloud.dir / "second-sessions.sqlite3";
+    portal::PortalServer second(portal->cloud, options);
+    EXPECT_THROW(second.Start(), std::runtime_error);
+    Browser b = portal->NewBrowser();
+    auto r = b.Get("/signin");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+}
+
 }  // namespace
 }  // namespace arbook

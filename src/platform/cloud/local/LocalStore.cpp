@@ -13,7 +13,9 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <semaphore>
 #include <set>
+#include <thread>
 #include <tuple>
 
 #include "platform/cloud/CloudError.h"
@@ -66,6 +68,24 @@ std::string Lower(std::string s) {
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
+
+// A password hash holds 64 MB while it runs. A server signing in many visitors at once would hold
+// that much for each of its request threads; a few at a time keep the memory bounded, and the
+// others wait their turn for tens of milliseconds.
+class HashTurn {
+public:
+    HashTurn() { Slots().acquire(); }
+    ~HashTurn() { Slots().release(); }
+    HashTurn(const HashTurn&) = delete;
+    HashTurn& operator=(const HashTurn&) = delete;
+
+private:
+    static std::counting_semaphore<>& Slots() {
+        static std::counting_semaphore<> slots(
+            std::clamp<std::ptrdiff_t>(std::thread::hardware_concurrency() / 2, 1, 4));
+        return slots;
+    }
+};
 
 std::string NewUserId() {
     static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -451,9 +471,13 @@ std::string LocalStore::AddAccount(const std::string& emailIn, const std::string
         throw CloudError("The password must be at least " + std::to_string(kMinPasswordLength) +
                          " characters.");
     char hash[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-        throw CloudError("Password hashing ran out of memory");
+    int hashed = -1;
+    {
+        HashTurn turn;
+        hashed = crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                   crypto_pwhash_MEMLIMIT_INTERACTIVE);
+    }
+    if (hashed != 0) throw CloudError("Password hashing ran out of memory");
     std::lock_guard lock(mutex_);
     if (FindAccount(email)) throw CloudError("An account with the e-mail " + email + " already exists.");
     CheckStillThere();
@@ -560,7 +584,11 @@ LocalStore::SignInResult LocalStore::SignIn(const std::string& emailIn, const st
         if (!tx.Commit()) Fail(sqlite3_errmsg(db_));
     }
     // Verified outside the lock: hashing takes tens of milliseconds on purpose.
-    bool ok = crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+    bool ok = false;
+    {
+        HashTurn turn;
+        ok = crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+    }
     if (ok) {
         std::lock_guard lock(mutex_);
         CheckStillThere();
