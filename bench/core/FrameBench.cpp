@@ -1,5 +1,8 @@
-// One engine frame over 10,000 components with Update (goal: under 100 µs on one core). The peer
-// is the same work as plain virtual calls over a vector, the floor the engine's frame adds to.
+// One engine frame over 10,000 components with Update (goal: at most 1.5x its peer). The peer is
+// one pass of virtual Update calls over the same 10,000 components, made as scene objects exactly
+// as the engine's are, so memory layout is the same on both sides and the ratio is what the frame
+// itself adds. One pass over a contiguous vector of small objects is reported as the floor that
+// layout alone sets.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +11,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
+#include "support/Ratios.h"
 
 using namespace arbook;
 
@@ -27,75 +31,67 @@ struct PlainUpdate {
     long ticks = 0;
 };
 
-void BM_EngineFrame(benchmark::State& state) {
+// One scene for both sides, so they call the very same objects.
+struct BenchScene {
     Engine engine;
-    engine.CreateScene("Bench");
-    std::vector<Counter*> counters;
-    for (int i = 0; i < kComponents; ++i)
-        counters.push_back(SceneObject::Create("o")->AddComponent<Counter>());
-    engine.Step(1.0 / 60);  // Start runs once, outside the measured frames
-    // A 1/60 s frame also runs 0 or 1 fixed steps over the same components; use the fixed step's
-    // own length so every measured frame runs exactly one of each.
-    for (auto _ : state) engine.Step(0.02);
-    benchmark::DoNotOptimize(counters.front()->ticks);
+    std::vector<Component*> counters;
+    BenchScene() {
+        engine.CreateScene("Bench");
+        for (int i = 0; i < kComponents; ++i)
+            counters.push_back(SceneObject::Create("o")->AddComponent<Counter>());
+        engine.Step(1.0 / 60);  // Start runs once, outside the measured frames
+    }
+};
+BenchScene& Scene10k() {
+    static BenchScene scene;
+    return scene;
+}
+
+void BM_EngineFrame(benchmark::State& state) {
+    auto& scene = Scene10k();
+    // A 1/60 s frame runs 0 or 1 fixed steps; the fixed step's own length runs exactly one, so
+    // every measured frame also pays for its (empty) FixedUpdate and LateUpdate passes.
+    for (auto _ : state) scene.engine.Step(0.02);
+    benchmark::DoNotOptimize(static_cast<Counter*>(scene.counters.front())->ticks);
     state.SetItemsProcessed(state.iterations() * kComponents);
 }
 BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMicrosecond);
 
-void BM_PlainVirtualUpdates(benchmark::State& state) {
+// The peer: one pass of virtual calls on the same components.
+void BM_VirtualUpdatesOnSceneComponents(benchmark::State& state) {
+    auto& scene = Scene10k();
+    for (auto _ : state) {
+        for (auto* c : scene.counters) c->Update();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kComponents);
+}
+BENCHMARK(BM_VirtualUpdatesOnSceneComponents)->Unit(benchmark::kMicrosecond);
+
+// The floor: one pass over small objects allocated one after another.
+void BM_VirtualUpdatesContiguous(benchmark::State& state) {
     std::vector<std::unique_ptr<PlainUpdate>> items;
     for (int i = 0; i < kComponents; ++i) items.push_back(std::make_unique<PlainUpdate>());
     std::vector<PlainUpdate*> raw;
     for (auto& i : items) raw.push_back(i.get());
     for (auto _ : state) {
-        // Update, FixedUpdate and LateUpdate passes, as the engine frame makes them.
-        for (int pass = 0; pass < 3; ++pass)
-            for (auto* i : raw) i->Update();
+        for (auto* i : raw) i->Update();
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kComponents);
 }
-BENCHMARK(BM_PlainVirtualUpdates)->Unit(benchmark::kMicrosecond);
-
-// The same calls with each object on its own ~500-byte stretch of heap, as a scene object, its
-// transform and its component are: how much of the frame is memory layout rather than the engine.
-void BM_ScatteredVirtualUpdates(benchmark::State& state) {
-    std::vector<std::unique_ptr<PlainUpdate>> items;
-    std::vector<std::unique_ptr<char[]>> spacers;
-    for (int i = 0; i < kComponents; ++i) {
-        items.push_back(std::make_unique<PlainUpdate>());
-        spacers.push_back(std::make_unique<char[]>(500));
-    }
-    std::vector<PlainUpdate*> raw;
-    for (auto& i : items) raw.push_back(i.get());
-    for (auto _ : state) {
-        for (int pass = 0; pass < 3; ++pass)
-            for (auto* i : raw) i->Update();
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kComponents);
-}
-BENCHMARK(BM_ScatteredVirtualUpdates)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VirtualUpdatesContiguous)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    struct Ratio : benchmark::ConsoleReporter {
-        double frame = 0, plain = 0, scattered = 0;
-        void ReportRuns(const std::vector<Run>& runs) override {
-            ConsoleReporter::ReportRuns(runs);
-            for (auto& r : runs) {
-                if (r.benchmark_name() == "BM_EngineFrame") frame = r.GetAdjustedRealTime();
-                if (r.benchmark_name() == "BM_PlainVirtualUpdates") plain = r.GetAdjustedRealTime();
-                if (r.benchmark_name() == "BM_ScatteredVirtualUpdates") scattered = r.GetAdjustedRealTime();
-            }
-        }
-    } reporter;
+    arbook::bench::RatioReporter reporter({
+        {"engine frame / one pass of virtual calls on the same scene components", "BM_EngineFrame",
+         "BM_VirtualUpdatesOnSceneComponents", 1.5},
+        {"engine frame / contiguous objects (floor)", "BM_EngineFrame", "BM_VirtualUpdatesContiguous"},
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.frame > 0 && reporter.plain > 0)
-        std::printf("engine frame / plain virtual calls: %.2fx\n", reporter.frame / reporter.plain);
-    if (reporter.frame > 0 && reporter.scattered > 0)
-        std::printf("engine frame / scattered virtual calls: %.2fx\n", reporter.frame / reporter.scattered);
+    reporter.PrintRatios();
     benchmark::Shutdown();
 }
