@@ -140,6 +140,7 @@ void SceneObject::Reparent(SceneObject* newParent, int index) {
     auto& list = newParent ? newParent->children_ : newScene->roots_;
     if (index < 0 || index > static_cast<int>(list.size())) index = static_cast<int>(list.size());
     list.insert(list.begin() + index, std::move(self));
+    transform_->Invalidate();
     if (newScene != scene_)
         SetSceneRecursive(*this, newScene, [](SceneObject& o, Scene* s) { o.scene_ = s; });
     RefreshActiveInHierarchy(newParent ? newParent->activeInHierarchy_ : true);

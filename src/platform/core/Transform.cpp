@@ -36,7 +36,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         set_rotation(rot);
         Vec3 ps = newParent ? newParent->lossyScale() : Vec3(1);
         auto safeDiv = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
-        localScale_ = Vec3(safeDiv(scale.x, ps.x), safeDiv(scale.y, ps.y), safeDiv(scale.z, ps.z));
+        set_localScale(Vec3(safeDiv(scale.x, ps.x), safeDiv(scale.y, ps.y), safeDiv(scale.z, ps.z)));
     }
 }
 
@@ -92,15 +92,36 @@ Transform* Transform::root() const {
 }
 
 Vec3 Transform::localEulerAngles() const { return Quat::ToEuler(localRotation_); }
-void Transform::set_localEulerAngles(const Vec3& e) { localRotation_ = Quat::Euler(e); }
-
-Mat4 Transform::localToWorldMatrix() const {
-    Mat4 local = TRS(localPosition_, localRotation_, localScale_);
-    Transform* p = parent();
-    return p ? p->localToWorldMatrix() * local : local;
+void Transform::set_localEulerAngles(const Vec3& e) {
+    localRotation_ = Quat::Euler(e);
+    Invalidate();
 }
 
-Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+void Transform::InvalidateTree() {
+    cached_ = 0;
+    if (watchers_ && onWatchedChange) onWatchedChange(*this);
+    for (auto& child : sceneObject()->children()) child->transform()->Invalidate();
+}
+
+const Mat4& Transform::World() const {
+    if (!(cached_ & kWorldCached)) {
+        const Mat4 local = TRS(localPosition_, localRotation_, localScale_);
+        const Transform* p = parent();
+        world_ = p ? p->World() * local : local;
+        cached_ = kWorldCached;
+    }
+    return world_;
+}
+
+Mat4 Transform::localToWorldMatrix() const { return World(); }
+
+Mat4 Transform::worldToLocalMatrix() const {
+    if (!(cached_ & kInverseCached)) {
+        worldInverse_ = glm::inverse(World());
+        cached_ |= kInverseCached;
+    }
+    return worldInverse_;
+}
 
 Vec3 Transform::position() const {
     Transform* p = parent();
@@ -109,7 +130,7 @@ Vec3 Transform::position() const {
 
 void Transform::set_position(const Vec3& pos) {
     Transform* p = parent();
-    localPosition_ = p ? p->InverseTransformPoint(pos) : pos;
+    set_localPosition(p ? p->InverseTransformPoint(pos) : pos);
 }
 
 Quaternion Transform::rotation() const {
@@ -119,7 +140,7 @@ Quaternion Transform::rotation() const {
 
 void Transform::set_rotation(const Quaternion& q) {
     Transform* p = parent();
-    localRotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * q : q);
+    set_localRotation(p ? glm::inverse(p->rotation()) * q : q);
 }
 
 Vec3 Transform::eulerAngles() const { return Quat::ToEuler(rotation()); }
@@ -167,10 +188,14 @@ void Transform::LookAt(const Vec3& worldPosition, const Vec3& worldUp) {
 void Transform::LookAt(const Transform& target, const Vec3& worldUp) { LookAt(target.position(), worldUp); }
 
 Vec3 Transform::TransformPoint(const Vec3& p) const { return Vec3(localToWorldMatrix() * Vec4(p, 1.0f)); }
-Vec3 Transform::InverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocalMatrix() * Vec4(p, 1.0f)); }
+Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
+    return Vec3(worldToLocalMatrix() * Vec4(p, 1.0f));
+}
 Vec3 Transform::TransformDirection(const Vec3& d) const { return rotation() * d; }
 Vec3 Transform::InverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
 Vec3 Transform::TransformVector(const Vec3& v) const { return Vec3(localToWorldMatrix() * Vec4(v, 0.0f)); }
-Vec3 Transform::InverseTransformVector(const Vec3& v) const { return Vec3(worldToLocalMatrix() * Vec4(v, 0.0f)); }
+Vec3 Transform::InverseTransformVector(const Vec3& v) const {
+    return Vec3(worldToLocalMatrix() * Vec4(v, 0.0f));
+}
 
 }  // namespace arbook

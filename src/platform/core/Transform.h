@@ -1,7 +1,8 @@
 #pragma once
 // Position, rotation and scale of a scene object, relative to its parent. The hierarchy itself
 // (parent and ordered children) is owned by the scene objects; Transform gives the engine's view
-// of it.
+// of it. World matrices are cached and go out of date with any change to this transform or one
+// above it; transforms are main-thread objects (the cache is filled by const reads).
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -23,14 +24,23 @@ public:
     void SetAsFirstSibling();
     Transform* Find(const std::string& path) const;  // "a/b/c" below this transform
     Transform* root() const;
-    bool IsChildOf(const Transform* parent) const;    // true for itself too
+    bool IsChildOf(const Transform* parent) const;  // true for itself too
 
     const Vec3& localPosition() const { return localPosition_; }
-    void set_localPosition(const Vec3& p) { localPosition_ = p; }
+    void set_localPosition(const Vec3& p) {
+        localPosition_ = p;
+        Invalidate();
+    }
     const Quaternion& localRotation() const { return localRotation_; }
-    void set_localRotation(const Quaternion& q) { localRotation_ = glm::normalize(q); }
+    void set_localRotation(const Quaternion& q) {
+        localRotation_ = glm::normalize(q);
+        Invalidate();
+    }
     const Vec3& localScale() const { return localScale_; }
-    void set_localScale(const Vec3& s) { localScale_ = s; }
+    void set_localScale(const Vec3& s) {
+        localScale_ = s;
+        Invalidate();
+    }
     Vec3 localEulerAngles() const;
     void set_localEulerAngles(const Vec3& e);
 
@@ -58,15 +68,39 @@ public:
     Mat4 worldToLocalMatrix() const;
     Vec3 TransformPoint(const Vec3& p) const;
     Vec3 InverseTransformPoint(const Vec3& p) const;
-    Vec3 TransformDirection(const Vec3& d) const;   // rotation only
+    Vec3 TransformDirection(const Vec3& d) const;  // rotation only
     Vec3 InverseTransformDirection(const Vec3& d) const;
-    Vec3 TransformVector(const Vec3& v) const;      // rotation and scale
+    Vec3 TransformVector(const Vec3& v) const;  // rotation and scale
     Vec3 InverseTransformVector(const Vec3& v) const;
 
+    // A module that keeps something derived from world poses (physics keeps collider bounds)
+    // watches the transforms it depends on: `onWatchedChange` is called when a watched transform's
+    // world pose goes out of date, by a change to it or to one above it, and not again until its
+    // world matrix has been read.
+    void Watch() { ++watchers_; }
+    void Unwatch() {
+        if (watchers_ > 0) --watchers_;
+    }
+    static inline void (*onWatchedChange)(Transform&) = nullptr;
+
+    // Internal: the hierarchy above this transform changed (scene objects call it when they move).
+    void Invalidate() {
+        // An out-of-date transform has out-of-date descendants only, so there is nothing to do.
+        if (cached_) InvalidateTree();
+    }
+
 private:
+    enum : uint8_t { kWorldCached = 1, kInverseCached = 2 };
+    void InvalidateTree();
+    const Mat4& World() const;
+
     Vec3 localPosition_{0};
     Quaternion localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
+    mutable uint8_t cached_ = 0;
+    uint16_t watchers_ = 0;
+    mutable Mat4 world_{1};
+    mutable Mat4 worldInverse_{1};
 };
 
 }  // namespace arbook

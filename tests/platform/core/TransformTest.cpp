@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
+#include <vector>
+
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -149,6 +153,75 @@ TEST_F(TransformTest, FindWalksAPathOfChildNames) {
     EXPECT_EQ(root->Find("B"), nullptr);
     EXPECT_EQ(engine.Find("Root/A/B"), b->sceneObject());
     EXPECT_EQ(engine.Find("B"), b->sceneObject());
+}
+
+// The world matrix as the hierarchy gives it, computed afresh up the chain of parents.
+Mat4 WorldFromScratch(const Transform* t) {
+    const Mat4 local = TRS(t->localPosition(), t->localRotation(), t->localScale());
+    return t->parent() ? WorldFromScratch(t->parent()) * local : local;
+}
+
+// Random edits of every kind on a small hierarchy, with matrices read at random moments in
+// between (a read fills the cache a later edit must clear): every transform's cached matrices
+// stay exactly what the hierarchy computes afresh.
+TEST_F(TransformTest, CachedWorldMatricesFollowEveryChangeAboveThem) {
+    std::vector<Transform*> all;
+    for (int i = 0; i < 10; ++i)
+        all.push_back(
+            SceneObject::Create("T" + std::to_string(i), i ? all[size_t(i - 1) / 2] : nullptr)->transform());
+    std::mt19937 rng(7);
+    auto pick = [&] { return all[std::uniform_int_distribution<size_t>(0, all.size() - 1)(rng)]; };
+    auto value = [&] { return std::uniform_real_distribution<float>(-3, 3)(rng); };
+    auto vec = [&] { return Vec3(value(), value(), value()); };
+    const std::vector<std::function<void(Transform*)>> edits = {
+        [&](Transform* t) { t->set_localPosition(vec()); },
+        [&](Transform* t) { t->set_localRotation(Quat::Euler(vec() * 60.0f)); },
+        [&](Transform* t) { t->set_localScale(Vec3(1) + glm::abs(vec()) * 0.3f); },
+        [&](Transform* t) { t->set_localEulerAngles(vec() * 60.0f); },
+        [&](Transform* t) { t->set_position(vec()); },
+        [&](Transform* t) { t->set_rotation(Quat::Euler(vec() * 60.0f)); },
+        [&](Transform* t) { t->Translate(vec(), value() > 0 ? Space::Self : Space::World); },
+        [&](Transform* t) { t->Rotate(vec() * 30.0f, value() > 0 ? Space::Self : Space::World); },
+        [&](Transform* t) { t->RotateAround(vec(), Vec3(0, 1, 0), value() * 30); },
+        [&](Transform* t) { t->LookAt(vec()); },
+        [&](Transform* t) { t->SetParent(value() > 2 ? nullptr : pick(), value() > 0); },  // cycles refused
+        [&](Transform* t) { t->SetSiblingIndex(0); },
+        [&](Transform* t) { glm::dot(t->TransformPoint(vec()), t->InverseTransformPoint(vec())); },
+    };
+    LogCapture log;  // refused parentings
+    for (int step = 0; step < 2000; ++step) {
+        edits[std::uniform_int_distribution<size_t>(0, edits.size() - 1)(rng)](pick());
+        if (step % 7) continue;
+        for (auto* t : all) {
+            SCOPED_TRACE(testing::Message() << "step " << step << ", " << t->sceneObject()->name());
+            const Mat4 expected = WorldFromScratch(t);
+            ASSERT_EQ(t->localToWorldMatrix(), expected);
+            ASSERT_EQ(t->worldToLocalMatrix(), glm::inverse(expected));
+        }
+    }
+}
+
+TEST_F(TransformTest, WatchedTransformsAreToldWhenTheirWorldPoseGoesOutOfDate) {
+    static std::vector<Transform*> told;
+    told.clear();
+    Transform::onWatchedChange = [](Transform& t) { told.push_back(&t); };
+    auto* root = SceneObject::Create("Root")->transform();
+    auto* watched = SceneObject::Create("Watched", root)->transform();
+    auto* other = SceneObject::Create("Other")->transform();
+    watched->Watch();
+    watched->localToWorldMatrix();
+    root->set_localPosition({1, 0, 0});
+    EXPECT_EQ(told, std::vector<Transform*>{watched});
+    root->set_localPosition({2, 0, 0});  // not read since: still out of date, nothing new to tell
+    EXPECT_EQ(told.size(), 1u);
+    watched->TransformPoint(Vec3(0));
+    watched->SetParent(other);
+    EXPECT_EQ(told.size(), 2u);
+    watched->Unwatch();
+    watched->TransformPoint(Vec3(0));
+    other->set_localPosition({0, 1, 0});
+    EXPECT_EQ(told.size(), 2u);
+    Transform::onWatchedChange = nullptr;
 }
 
 }  // namespace
