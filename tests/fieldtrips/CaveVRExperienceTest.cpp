@@ -171,7 +171,7 @@ TEST_F(Cave, ADropIsHeardWhereItLands) {
     SceneObject::Create("Ears")->AddComponent<AudioListener>();  // facing +Z, whatever the head does
     SceneObject* floor = SceneObject::Create("Floor");
     floor->transform()->set_position(Vec3(0, -0.5f, 6));
-    floor->AddComponent<BoxCollider>()->size = Vec3(20, 1, 20);
+    floor->AddComponent<BoxCollider>()->set_size(Vec3(20, 1, 20));
     SceneObject* dripObject = SceneObject::Create("Drip");
     dripObject->SetActive(false);
     dripObject->transform()->set_position(Vec3(4, 2, 0));

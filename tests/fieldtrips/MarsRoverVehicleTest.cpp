@@ -178,7 +178,7 @@ TEST_F(RoverTest, OverAGapItStaysAndKeepsItsTurnWhileTheWheelsSpinOnAtTheLastRat
     SceneObject* g = SceneObject::Create("Ground");
     g->set_layer(kGround);
     auto* box = g->AddComponent<BoxCollider>();
-    box->size = Vec3(100, 1, 100);
+    box->set_size(Vec3(100, 1, 100));
     g->transform()->set_position(Vec3(0, -0.5f, 0));
     Rover r = MakeRover();
     for (int f = 0; f < 30; ++f) {

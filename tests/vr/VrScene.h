@@ -178,7 +178,7 @@ public:
             SceneObject* a = SceneObject::Create("BackAnchor");
             a->SetActive(false);
             button = SceneObject::Create("BackButton", a->transform());
-            button->AddComponent<BoxCollider>()->size = Vec3(0.6f, 0.6f, 0.05f);
+            button->AddComponent<BoxCollider>()->set_size(Vec3(0.6f, 0.6f, 0.05f));
             button->AddComponent<ReticleInteraction>();
             SceneObject* picture = SceneObject::Create("Picture", button->transform());
             backImage = picture->AddComponent<Image>();

@@ -10,21 +10,20 @@ namespace arbook {
 
 ARBOOK_REGISTER_COMPONENT(BoxCollider, [](auto& t) {
     t.template Base<Collider>();
-    t.Field("center", &BoxCollider::center);
-    t.Field("size", &BoxCollider::size);
+    t.Property("center", &BoxCollider::center, &BoxCollider::set_center);
+    t.Property("size", &BoxCollider::size, &BoxCollider::set_size);
 });
 
 Bounds BoxCollider::bounds() const {
-    return Bounds(center, glm::abs(size)).Transformed(transform()->localToWorldMatrix());
+    return Bounds(center_, glm::abs(size_)).Transformed(transform()->localToWorldMatrix());
 }
 
 bool BoxCollider::IntersectRay(const Ray& ray, RaycastHit& hit) const {
-    const Mat4 toWorld = transform()->localToWorldMatrix();
-    const Mat4 toLocal = glm::inverse(toWorld);
+    const Mat4 toLocal = transform()->worldToLocalMatrix();
     // The local direction is not renormalised, so the ray parameter stays a world distance.
-    const Vec3 o = Vec3(toLocal * Vec4(ray.origin, 1)) - center;
+    const Vec3 o = Vec3(toLocal * Vec4(ray.origin, 1)) - center_;
     const Vec3 d = Vec3(toLocal * Vec4(ray.direction, 0));
-    const Vec3 half = glm::abs(size) * 0.5f;
+    const Vec3 half = glm::abs(size_) * 0.5f;
 
     float tNear = -std::numeric_limits<float>::infinity();
     float tFar = std::numeric_limits<float>::infinity();

@@ -6,13 +6,27 @@ namespace arbook {
 
 class BoxCollider final : public Collider {
 public:
-    Vec3 center{0};  // local space
-    Vec3 size{1};    // local space
+    // Local space.
+    const Vec3& center() const { return center_; }
+    void set_center(const Vec3& c) {
+        center_ = c;
+        ShapeChanged();
+    }
+    const Vec3& size() const { return size_; }
+    void set_size(const Vec3& s) {
+        size_ = s;
+        ShapeChanged();
+    }
 
     Bounds bounds() const override;
+    bool keepsBounds() const override { return true; }
 
 protected:
     bool IntersectRay(const Ray& ray, RaycastHit& hit) const override;
+
+private:
+    Vec3 center_{0};
+    Vec3 size_{1};
 };
 
 }  // namespace arbook

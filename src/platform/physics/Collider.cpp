@@ -21,12 +21,16 @@ bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const
     return true;
 }
 
+void Collider::ShapeChanged() {
+    if (world_) world_->Changed(this);
+}
+
 void Collider::OnEnable() {
     if (auto* e = Engine::Current()) e->Service<PhysicsWorld>().Add(this);
 }
 
 void Collider::OnDisable() {
-    if (auto* e = Engine::Current()) e->Service<PhysicsWorld>().Remove(this);
+    if (world_) world_->Remove(this);
 }
 
 }  // namespace arbook

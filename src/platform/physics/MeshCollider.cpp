@@ -43,7 +43,7 @@ bool RayHitsBox(const Vec3& o, const Vec3& d, const Bounds& b) {
 bool MeshCollider::IntersectRay(const Ray& ray, RaycastHit& hit) const {
     if (!sharedMesh) return false;
     const Mat4 toWorld = transform()->localToWorldMatrix();
-    const Mat4 toLocal = glm::inverse(toWorld);
+    const Mat4 toLocal = transform()->worldToLocalMatrix();
     const Vec3 o = Vec3(toLocal * Vec4(ray.origin, 1));
     const Vec3 d = Vec3(toLocal * Vec4(ray.direction, 0));
     if (!RayHitsBox(o, d, sharedMesh->CollisionBounds())) return false;

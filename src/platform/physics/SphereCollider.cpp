@@ -9,15 +9,15 @@ namespace arbook {
 
 ARBOOK_REGISTER_COMPONENT(SphereCollider, [](auto& t) {
     t.template Base<Collider>();
-    t.Field("center", &SphereCollider::center);
-    t.Field("radius", &SphereCollider::radius);
+    t.Property("center", &SphereCollider::center, &SphereCollider::set_center);
+    t.Property("radius", &SphereCollider::radius, &SphereCollider::set_radius);
 });
 
-Vec3 SphereCollider::worldCenter() const { return transform()->TransformPoint(center); }
+Vec3 SphereCollider::worldCenter() const { return transform()->TransformPoint(center_); }
 
 float SphereCollider::worldRadius() const {
     Vec3 s = glm::abs(transform()->lossyScale());
-    return std::abs(radius) * std::max(s.x, std::max(s.y, s.z));
+    return std::abs(radius_) * std::max(s.x, std::max(s.y, s.z));
 }
 
 Bounds SphereCollider::bounds() const { return Bounds(worldCenter(), Vec3(2 * worldRadius())); }

@@ -411,7 +411,7 @@ TEST_P(Collisions, ParticlesBounceOffAndReportWhereTheyHit) {
     auto* floor = SceneObject::Create(scene, "Floor");
     if (c.type == ParticleSystemCollisionType::World) {
         auto* box = floor->AddComponent<BoxCollider>();
-        box->size = Vec3(10, 1, 10);
+        box->set_size(Vec3(10, 1, 10));
         floor->transform()->set_position(Vec3(0, -0.5f, 0));  // top face at y = 0
     }
     auto* ps = Make([&](ParticleSystem& p) {
