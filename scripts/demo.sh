@@ -29,7 +29,9 @@
 #     changes to Io's and Europa's; the planets of the solar system grow in, orbit and spin; the
 #     Earth turns on its globe while nature and animals pop up on it; a landscape rises from its
 #     contour map to chimes; a star burns with its corona, flare, jets, disk and prominences;
-#     recorded to video with its sound, with a still of the star.
+#     recorded to video with its sound, with a still of the star;
+# 12. the parent portal in headless Chromium: sign-up, two children, sign-in again, and the step
+#     the app records shown on the open page; screenshots at desktop and phone widths.
 # Then prints a short summary of what happened and where the outputs are.
 set -euo pipefail
 arbook=${1:-build/release/apps/arbook/arbook}
@@ -121,6 +123,17 @@ for f in "${faces[@]}"; do shots+=(--screenshot-at "${f#*:}:out/demo-360-$(echo 
 ffmpeg -loglevel error -y -i out/demo-space-picture.mp4 -i out/demo-space.wav -map 0:v -map 1:a \
   -c:v copy -c:a aac -b:a 128k -shortest out/demo-space.mp4
 rm out/demo-space-picture.mp4
+# The parent portal in headless Chromium: a parent signs up, adds two children, signs out and in,
+# the app records a step and the open page shows it; screenshots at desktop and phone widths.
+# Skipped, with the reason, where no browser or driver can be had.
+rm -rf out/demo-portal
+portal_walk=0
+tests/portal/browser/walk.sh "$arbook" content/demo out/demo-portal >out/demo-portal.txt 2>&1 || portal_walk=$?
+if [ "$portal_walk" != 0 ] && [ "$portal_walk" != 77 ]; then
+  tail -20 out/demo-portal.txt
+  echo "demo: the parent portal's browser walk FAILED (out/demo-portal.txt)"
+  exit 1
+fi
 echo
 python3 - <<'PY'
 import json, collections
@@ -173,3 +186,9 @@ echo "demo: the world page and its 360 video are recorded in out/demo-world.mp4 
 echo "demo: the space pages (Jupiter and its panel, the solar system, the globe's pop-ups, the rising" \
   "landscape, the star) are in out/demo-space.mp4 with their sound; stills: out/demo-space-star.png," \
   "out/demo-space-globe.png"
+if [ "$portal_walk" = 0 ]; then
+  echo "demo: the parent portal, walked in headless Chromium (out/demo-portal.txt): sign-in, children and a" \
+    "child's progress at desktop and phone widths in out/demo-portal/*.png"
+else
+  echo "demo: the parent portal's browser walk was skipped: $(grep -m1 SKIPPED out/demo-portal.txt)"
+fi
