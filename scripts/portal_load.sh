@@ -21,7 +21,8 @@ echo "portal_load: the portal serves $url (pinned to ${PORTAL_CPUS:-2,3})"
 status=0
 taskset -c "${LOAD_CPUS:-4-7}" "$build/bench/portal/portal_load" --url "$url" --store "$work/store.sqlite3" "$@" \
   || status=$?
-echo "portal_load: the portal's peak memory $(awk '/VmHWM/ {printf "%.1f MB", $2 / 1024}' "/proc/$pid/status")," \
-  "$(awk '/Threads/ {print $2}' "/proc/$pid/status") threads"
+# The peak is the sign-ins' (each password hash holds 64 MB while it runs); the reads' is the rest.
+echo "portal_load: the portal's memory at the end $(awk '/VmRSS/ {printf "%.1f MB", $2 / 1024}' "/proc/$pid/status")," \
+  "peak $(awk '/VmHWM/ {printf "%.1f MB", $2 / 1024}' "/proc/$pid/status"), $(awk '/Threads/ {print $2}' "/proc/$pid/status") threads"
 grep -v '^$' "$work/portal.err" | head -20 || true
 exit $status
