@@ -951,6 +951,86 @@ def patch_ar_main():
         f.write("\n")
 
 
+# ---- the demo runs: from a page, through a portal, round the trip and back ----
+
+# The synthetic camera looks at a page with one portal in the middle of the view (where the
+# reticle is) until the gaze has chosen it, then at the middle of the page, so that the portal is
+# not chosen again on the way back (the camera is read only while the AR scene runs).
+def camera_path(page, portal):
+    _, _, _, portals, _ = next(p for p in PAGES if p[0] == page)
+    _, _, u, v = next(p for p in portals if p[0] == portal)
+    x, _, z = on_page(u, v)
+    at = [round(-x, 5), round(-z, 5), 0.36]
+    return {"camera": {"width": 640, "height": 480, "verticalFov": 48},
+            "pages": [{"name": page, "image": f"../assets/pages/{page}.png", "width": PAGE_W}],
+            "noise": 1.0, "seed": 5,
+            "keys": [{"frame": 0, "page": None},
+                     {"frame": 15, "page": page, "position": at, "rotation": [-90, 0, 0]},
+                     {"frame": 184, "page": page, "position": at, "rotation": [-90, 0, 0]},
+                     {"frame": 192, "page": page, "position": [0.0, 0.0, 0.42], "rotation": [-90, 0, 0]},
+                     {"frame": 3000, "page": page, "position": [0.0, 0.0, 0.42], "rotation": [-91, -1, 0]}]}
+
+
+def aim(frm, to):
+    """Head angles (yaw right, pitch up, degrees) that look from `frm` at `to`."""
+    d = [to[k] - frm[k] for k in range(3)]
+    return round(math.degrees(math.atan2(d[0], d[2])), 1), round(math.degrees(math.atan2(d[1], math.hypot(d[0], d[2]))), 1)
+
+
+# Seconds from the start of a run to the trip's first frame: the page's intro, the gaze's fill and
+# the portal's transition.
+VISIT = 7.3
+BACK_PITCH = -40  # where the floating back button waits: under the view (the frame's centerOffset)
+
+
+def head_path(keys):
+    """Head keys (seconds into the trip, yaw, pitch) as a run's input: ahead until the trip, then
+    the keys, then down at the back button and ahead again once back on the page."""
+    last = keys[-1]
+    keys = keys + [(last[0] + 1.0, last[1], BACK_PITCH), (last[0] + 4.0, last[1], BACK_PITCH), (last[0] + 5.0, 0, 0)]
+    head = [(0, 0, 0)] + [(round(VISIT + t, 2), y, p) for t, y, p in keys]
+    return {"head": [{"time": t, "yaw": y, "pitch": p} for t, y, p in head]}
+
+
+def run_inputs():
+    """A camera path from its page and a head path for each trip (camera/trip_<key>_path.json and
+    input/trip-<key>.json, key the scene's name in lower case): the demo runs and the scenario
+    tests take them."""
+    def write_trip(trip, page, keys):
+        write(f"camera/trip_{trip.lower()}_path.json", camera_path(page, trip))
+        write(f"input/trip-{trip.lower()}.json", head_path(keys))
+
+    # The cave: up at the stalactites while they grow, then at the drops falling from their tips.
+    write_trip("Cave", "page5", [(0, 0, 0), (3.0, 0, 0), (5.0, 0, 42), (16.0, 10, 42), (18.0, 0, 8), (25.0, -10, 8)])
+    # The safari: the lion, then the zebra, each watched while it performs and the guide speaks.
+    ground = Ground(f"{T}/mars/height.png", [120, 1.5, 120], 48, -0.75)
+    eye_at = [0, ground.at(0, 0) + 1.2, 0]
+    looks = {name: aim(eye_at, [x, ground.at(x, z) + centre[1], z])
+             for name, _, (x, _, z), _, _, _, _, centre in ANIMALS}
+    lion, zebra = looks["Lion"], looks["Zebra"]
+    write_trip("Safari", "page5", [(0, 0, 0), (3.0, 0, 0), (4.0, *lion), (11.5, *lion), (12.5, *zebra), (20.0, *zebra)])
+    # Mars: the head follows the rover round its route, from where it starts.
+    start = aim([0, 0, 0], [MARS_ROUTE[0][0], 0, MARS_ROUTE[0][1]])[0]
+    write_trip("Mars", "page6", [(0, 0, -6), (1.5, start, -8), (3.0, start, -8), (20.0, start + 120, -8)])
+    # The Moon: the astronaut waving, the stone it tosses, the Earth in the black sky.
+    write_trip("Moon", "page6", [(0, 0, 0), (3.0, -12, -6), (9.0, -8, -6), (11.0, -18, 25), (17.0, -18, 25), (19.5, 0, 0)])
+    # The launch: the rocket on its pad until it has lifted off and climbed out of sight.
+    write_trip("Launch", "page7", [(0, 0, 0), (29.0, 0, 2), (33.0, 0, 15), (37.0, 0, 35)])
+    # The descent: the cabin, then under the parachute, down at the Earth.
+    write_trip("Descent", "page7", [(0, 0, 0), (12.0, 0, 0), (15.0, 0, -30), (22.0, 20, -30)])
+    # The night sky: the Great Bear, then Orion, each revealed by the gaze.
+    def centre(name):
+        stars = next(c[4] for c in CONSTELLATIONS if c[0] == name)
+        pts = [direction(a, e) for a, e, _ in stars]
+        return aim([0, 1.4, 0], [sum(p[k] for p in pts) / len(pts) for k in range(3)])
+    bear, orion = centre("GreatBear"), centre("Orion")
+    write_trip("NightSky", "page8", [(0, 0, 0), (5.0, 0, 10), (6.5, *bear), (13.0, *bear), (14.5, *orion), (21.0, *orion)])
+    # The starburst: the dwarf star ahead until both bursts have gone off.
+    write_trip("Starburst", "page8", [(0, 0, 0), (16.0, 0, 0), (23.0, 10, 5)])
+    # The gallery: ahead while the photos fly, then round the walls they hang on.
+    write_trip("Gallery", "page8", [(0, 0, 0), (19.0, 0, 0), (22.0, -70, 0), (25.0, 70, 0), (26.0, 0, 0)])
+
+
 if __name__ == "__main__":
     materials()
     cave()
@@ -965,3 +1045,4 @@ if __name__ == "__main__":
     audio()
     project()
     patch_ar_main()
+    run_inputs()
