@@ -222,7 +222,9 @@ def narration(lines, end):
                "signals": [{"time": t, "method": "Info", "args": [line.replace("\n", " ")]} for t, line, _ in lines]},
               {"type": "audio", "cues": [{"time": t, "item": item} for t, _, item in lines if item]}]
     for i, (t, _, _) in enumerate(lines):
-        stop = lines[i + 1][0] if i + 1 < len(lines) else end
+        # The last caption goes a moment before the end: a timeline holds its last frame, and a
+        # caption that reached it would stay under everything the child looks at afterwards.
+        stop = lines[i + 1][0] if i + 1 < len(lines) else end - 0.25
         tracks.append({"type": "activation", "target": f"Captions/Caption/Line{i}", "clips": [{"start": t, "end": stop}],
                        "postPlayback": "inactive"})
     return tracks
