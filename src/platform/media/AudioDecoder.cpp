@@ -4,6 +4,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/media/FfmpegSupport.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -17,27 +19,7 @@ namespace arbook {
 
 namespace {
 
-std::string AvError(int code) {
-    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buf, sizeof buf);
-    return buf;
-}
-
-struct FormatCloser {
-    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
-};
-struct CodecFreer {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct SwrFreer {
-    void operator()(SwrContext* s) const { swr_free(&s); }
-};
-struct PacketFreer {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct FrameFreer {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
+using namespace ffmpeg;
 
 class Decoding {
 public:
@@ -120,24 +102,15 @@ private:
     static AudioDecodeResult Fail(std::string why) { return {nullptr, std::move(why)}; }
 
     std::string Open() {
-        AVFormatContext* fmt = nullptr;
-        if (int r = avformat_open_input(&fmt, path_.c_str(), nullptr, nullptr); r < 0)
-            return "not a media file FFmpeg can read (" + AvError(r) + ")";
-        format_.reset(fmt);
-        if (int r = avformat_find_stream_info(fmt, nullptr); r < 0)
-            return "unreadable stream information (" + AvError(r) + ")";
-        const AVCodec* codec = nullptr;
-        stream_ = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-        if (stream_ < 0 || !codec) return "no audio stream";
-        codec_.reset(avcodec_alloc_context3(codec));
-        if (!codec_) return "out of memory";
-        if (int r = avcodec_parameters_to_context(codec_.get(), fmt->streams[stream_]->codecpar); r < 0)
-            return "bad codec parameters (" + AvError(r) + ")";
+        if (std::string e = OpenFormat(path_, nullptr, format_); !e.empty()) return e;
+        stream_ = av_find_best_stream(format_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        if (stream_ < 0) return "no audio stream";
         // Encoder delay and padding are applied here (Trim), so the container's own count can be
         // preferred where it is exact.
-        codec_->flags2 |= AV_CODEC_FLAG2_SKIP_MANUAL;
-        if (int r = avcodec_open2(codec_.get(), codec, nullptr); r < 0)
-            return "cannot open the " + std::string(codec->name) + " decoder (" + AvError(r) + ")";
+        if (std::string e = OpenCodec(format_.get(), stream_, codec_,
+                                      [](AVCodecContext& c) { c.flags2 |= AV_CODEC_FLAG2_SKIP_MANUAL; });
+            !e.empty())
+            return e;
         if (codec_->sample_rate <= 0 || codec_->ch_layout.nb_channels <= 0)
             return "no sample rate or channels";
         return {};
@@ -250,8 +223,8 @@ private:
     std::string path_;
     int64_t skipStart_ = 0;
     int64_t skipEnd_ = 0;
-    std::unique_ptr<AVFormatContext, FormatCloser> format_;
-    std::unique_ptr<AVCodecContext, CodecFreer> codec_;
+    FormatPtr format_;
+    CodecPtr codec_;
     std::unique_ptr<SwrContext, SwrFreer> swr_;
     int stream_ = -1;
     int rate_ = 0;

@@ -12,17 +12,14 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "platform/media/FfmpegSupport.h"
 #include "platform/media/record/RecordError.h"
 
 namespace arbook {
 
 namespace {
 
-std::string AvError(int code) {
-    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buf, sizeof buf);
-    return buf;
-}
+using ffmpeg::AvError;
 
 // A recording is watched, not archived: fast presets keep the encoder from slowing the session,
 // and a constant quality keeps flat children's-book colours free of blocking.

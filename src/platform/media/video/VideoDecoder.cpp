@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/media/FfmpegSupport.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -37,85 +39,15 @@ constexpr int kMaxCodecThreads = 4;
 // Two times closer than this are the same instant (engine time sums rounding).
 constexpr double kTimeEpsilon = 1e-6;
 
-std::string AvError(int code) {
-    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buf, sizeof buf);
-    return buf;
-}
+using namespace ffmpeg;
 
-struct FormatCloser {
-    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
-};
-struct CodecFreer {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct PacketFreer {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct FrameFreer {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct SwsFreer {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
-struct SwrFreer {
-    void operator()(SwrContext* s) const { swr_free(&s); }
-};
-
-using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecFreer>;
-
-int Interrupt(void* flag) { return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0; }
-
-bool IsUrl(const std::string& path) {
-    return path.rfind("http://", 0) == 0 || path.rfind("https://", 0) == 0;
-}
-
-// Opens `path` for reading with FFmpeg, local files only unless it is an http(s) URL: a content
-// path must not reach FFmpeg's other protocols (pipes, concatenations, sub-files).
-std::string OpenFormat(const std::string& path, std::atomic<bool>* abort, FormatPtr& out) {
-    if (!IsUrl(path)) {
-        std::error_code ec;
-        if (!std::filesystem::exists(path, ec)) return "file not found";
-        if (!std::filesystem::is_regular_file(path, ec)) return "not a regular file";
-    }
-    AVFormatContext* fmt = avformat_alloc_context();
-    if (!fmt) return "out of memory";
-    if (abort) fmt->interrupt_callback = {Interrupt, abort};
-    AVDictionary* opts = nullptr;
-    av_dict_set(&opts, "protocol_whitelist", IsUrl(path) ? "http,https,tcp,tls,crypto" : "file", 0);
-    int r = avformat_open_input(&fmt, path.c_str(), nullptr, &opts);
-    av_dict_free(&opts);
-    if (r < 0) return "not a media file FFmpeg can read (" + AvError(r) + ")";
-    out.reset(fmt);
-    if (r = avformat_find_stream_info(fmt, nullptr); r < 0)
-        return "unreadable stream information (" + AvError(r) + ")";
-    return {};
-}
-
-std::string OpenCodec(AVFormatContext* fmt, int stream, CodecPtr& out) {
-    const AVCodecParameters* par = fmt->streams[stream]->codecpar;
-    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
-    if (!codec) {
-        if (par->codec_id == AV_CODEC_ID_NONE) {
-            char tag[AV_FOURCC_MAX_STRING_SIZE] = {};
-            av_fourcc_make_string(tag, par->codec_tag);
-            return std::string("no decoder for its stream of codec tag ") + tag;
-        }
-        const char* name = avcodec_get_name(par->codec_id);
-        return std::string("no decoder for its ") + (name ? name : "unknown") + " stream";
-    }
-    out.reset(avcodec_alloc_context3(codec));
-    if (!out) return "out of memory";
-    if (int r = avcodec_parameters_to_context(out.get(), par); r < 0)
-        return "bad codec parameters (" + AvError(r) + ")";
-    if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
-        out->thread_count = VideoCodecThreads();
-        out->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-    }
-    if (int r = avcodec_open2(out.get(), codec, nullptr); r < 0)
-        return "cannot open the " + std::string(codec->name) + " decoder (" + AvError(r) + ")";
-    return {};
+// Pictures decode on a few threads; sound on one.
+std::string OpenStreamCodec(AVFormatContext* fmt, int stream, CodecPtr& out) {
+    return OpenCodec(fmt, stream, out, [](AVCodecContext& c) {
+        if (c.codec_type != AVMEDIA_TYPE_VIDEO) return;
+        c.thread_count = VideoCodecThreads();
+        c.thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    });
 }
 
 double Seconds(int64_t ts, AVRational tb) { return static_cast<double>(ts) * av_q2d(tb); }
@@ -211,7 +143,7 @@ bool ProbeVideo(const std::string& path, VideoInfo& info, std::string& error) {
         return false;
     }
     CodecPtr codec;
-    if (error = OpenCodec(fmt.get(), vs, codec); !error.empty()) return false;
+    if (error = OpenStreamCodec(fmt.get(), vs, codec); !error.empty()) return false;
     if (error = CheckComplete(fmt.get(), vs); !error.empty()) return false;
     const int as = FindStream(fmt.get(), AVMEDIA_TYPE_AUDIO);
     FillInfo(fmt.get(), vs, as, info);
@@ -441,7 +373,7 @@ void VideoDecoder::Run() {
     if (std::string e = OpenFormat(options_.path, &abort_, d.video.fmt); !e.empty()) return fail(e);
     d.video.stream = FindStream(d.video.fmt.get(), AVMEDIA_TYPE_VIDEO);
     if (d.video.stream < 0) return fail("no video stream");
-    if (std::string e = OpenCodec(d.video.fmt.get(), d.video.stream, d.video.codec); !e.empty())
+    if (std::string e = OpenStreamCodec(d.video.fmt.get(), d.video.stream, d.video.codec); !e.empty())
         return fail(e);
     if (std::string e = CheckComplete(d.video.fmt.get(), d.video.stream); !e.empty()) return fail(e);
     const AVStream* vst = d.video.fmt->streams[d.video.stream];
@@ -458,7 +390,7 @@ void VideoDecoder::Run() {
     if (audioStream >= 0) {
         // A sound track that cannot be opened leaves the picture playing without it.
         if (OpenFormat(options_.path, &abort_, d.audio.fmt).empty() &&
-            OpenCodec(d.audio.fmt.get(), audioStream, d.audio.codec).empty()) {
+            OpenStreamCodec(d.audio.fmt.get(), audioStream, d.audio.codec).empty()) {
             d.audio.stream = audioStream;
             d.audio.timeBase = d.audio.fmt->streams[audioStream]->time_base;
             for (unsigned i = 0; i < d.audio.fmt->nb_streams; ++i)
