@@ -4,11 +4,21 @@
 //   steady: a page held in view, the gaze resting on an item whose click re-arms the fill
 //   switch: a different page every frame, so each frame loses one page and finds another
 // and, to show where a frame goes, the parts alone: the poll, the gaze ray's physics query.
+//
+// The gaze ray's query alone among 200 and 2,000 boxes of a randomised room (goals: 2 µs and
+// 5 µs a ray), beside the same query asking every collider in turn, as queries did before the
+// physics world kept a tree of bounds.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "gaze/GazeRaycast.h"
 #include "gaze/GazeReticle.h"
@@ -19,10 +29,12 @@
 #include "platform/core/Transform.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/tracker/CameraBackground.h"
 #include "platform/tracker/ImageTrackerService.h"
 #include "platform/tracker/replay/ReplayImageTracker.h"
 #include "platform/ui/Image.h"
+#include "support/Ratios.h"
 #include "tracking/ExperienceControl.h"
 #include "tracking/ExtendedTrackableEventHandler.h"
 #include "tracking/ImageTargetManager.h"
@@ -151,6 +163,91 @@ void BM_GazePhysicsQueryOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_GazePhysicsQueryOnly)->Unit(benchmark::kMicrosecond);
 
+// Boxes rotated and scaled unevenly, 2 to 20 units ahead of a camera at the origin inside its
+// 60-degree view, some in front of others; the rays fan out over the same view, most of them
+// hitting a box. Both sides query the same scene with the same rays.
+struct GazeRoom {
+    explicit GazeRoom(int items) {
+        Log::SetStderr(false);
+        Scene& scene = engine.CreateScene("Room", "", -1, false);
+        std::mt19937 rng(26);
+        auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+        const float spread = std::tan(glm::radians(30.0f));
+        for (int i = 0; i < items; ++i) {
+            SceneObject* o = SceneObject::Create(scene, "Item" + std::to_string(i));
+            const float z = uniform(2, 20);
+            o->transform()->set_position(Vec3(uniform(-1, 1) * spread * z, uniform(-1, 1) * spread * z, z));
+            o->transform()->set_rotation(Quat::Euler(uniform(-180, 180), uniform(-180, 180), 0));
+            o->transform()->set_localScale(
+                Vec3(uniform(0.2f, 1.2f), uniform(0.2f, 1.2f), uniform(0.05f, 0.5f)));
+            o->AddComponent<BoxCollider>();
+        }
+        for (int i = 0; i < 1024; ++i)
+            rays.emplace_back(Vec3(0), Vec3(uniform(-1, 1) * spread, uniform(-1, 1) * spread, 1));
+        engine.ActivateScene(scene);
+        engine.SetActiveScene(scene);
+        engine.Step(kDt);
+        colliders = engine.Service<PhysicsWorld>().colliders();
+        if (colliders.size() != size_t(items)) std::abort();
+    }
+    ~GazeRoom() { Log::SetStderr(true); }
+
+    Engine engine;
+    std::vector<Ray> rays;
+    std::vector<Collider*> colliders;
+};
+
+constexpr float kGazeDistance = 100;
+
+void BM_GazeRay(benchmark::State& state) {
+    GazeRoom room(int(state.range(0)));
+    size_t next = 0, hits = 0;
+    for (auto _ : state) {
+        RaycastHit hit;
+        hits += Physics::Raycast(room.rays[next++ & 1023], hit, kGazeDistance);
+        benchmark::DoNotOptimize(hit);
+    }
+    state.counters["hit share"] = double(hits) / double(state.iterations());
+}
+BENCHMARK(BM_GazeRay)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// The peer: every collider asked in turn (with the query's checks), the nearest hit kept.
+void BM_GazeRayEveryCollider(benchmark::State& state) {
+    GazeRoom room(int(state.range(0)));
+    size_t next = 0, hits = 0;
+    for (auto _ : state) {
+        const Ray& ray = room.rays[next++ & 1023];
+        RaycastHit hit, h;
+        bool found = false;
+        for (const Collider* c : room.colliders)
+            if (c->isActiveAndEnabled() && LayerMask(LayerMask::DefaultRaycastLayers).Contains(c->layer()) &&
+                !c->isTrigger && c->Raycast(ray, h, kGazeDistance) && (!found || h.distance < hit.distance)) {
+                hit = h;
+                found = true;
+            }
+        hits += found;
+        benchmark::DoNotOptimize(hit);
+    }
+    state.counters["hit share"] = double(hits) / double(state.iterations());
+}
+BENCHMARK(BM_GazeRayEveryCollider)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    arbook::bench::RatioReporter reporter({
+        {"gaze ray, 200 boxes / every collider asked in turn", "BM_GazeRay/200",
+         "BM_GazeRayEveryCollider/200"},
+        {"gaze ray, 2000 boxes / every collider asked in turn", "BM_GazeRay/2000",
+         "BM_GazeRayEveryCollider/2000"},
+        {"gaze physics query / AR frame", "BM_GazePhysicsQueryOnly", "BM_ArFrameSteady"},
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    // The gaze ray's goals are times, not ratios.
+    for (auto [name, goal] : {std::pair{"BM_GazeRay/200", 2.0}, std::pair{"BM_GazeRay/2000", 5.0}})
+        if (const double t = reporter.Time(name); t > 0)
+            std::printf("%s: %.2f us a ray (goal <= %.0f us)\n", name, t * 1e6, goal);
+    benchmark::Shutdown();
+}
