@@ -218,6 +218,9 @@ FirestoreFake::FirestoreFake(std::string projectId)
     Serve();
     // Kept-alive connections would otherwise wait on Nagle and delayed ACKs (40 ms a reply).
     server_->set_tcp_nodelay(true);
+    // The service's front ends keep a connection for as many requests as it carries; the server's
+    // default of 5 would make every client look as if it reconnected.
+    server_->set_keep_alive_max_count(100000);
     port_ = server_->bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     // Bound already, so connections queue until the loop runs; waiting only keeps stop() orderly.

@@ -54,6 +54,16 @@ std::string ErrorStatus(const HttpResponse& r) {
     return e.contains("status") && e["status"].is_string() ? e["status"].get<std::string>() : std::string();
 }
 
+using ShareLocks = std::array<std::mutex, 8>;
+static_assert(CURL_LOCK_DATA_LAST <= 8, "a lock for each kind of data curl shares");
+
+std::mutex& ShareLock(void* user, curl_lock_data data) {
+    return (*static_cast<ShareLocks*>(user))[static_cast<size_t>(data)];
+}
+
+void LockShare(CURL*, curl_lock_data data, curl_lock_access, void* user) { ShareLock(user, data).lock(); }
+void UnlockShare(CURL*, curl_lock_data data, void* user) { ShareLock(user, data).unlock(); }
+
 }  // namespace
 
 HttpClient::HttpClient(double connectTimeoutSeconds, double requestTimeoutSeconds, HttpRetryPolicy retry)
@@ -63,10 +73,21 @@ HttpClient::HttpClient(double connectTimeoutSeconds, double requestTimeoutSecond
       sleep_([](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }) {
     InitCurl();
     if (sodium_init() < 0) retry_.maxAttempts = 1;  // no random source for jitter: do not retry
+    CURLSH* share = curl_share_init();
+    if (share) {
+        curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &LockShare);
+        curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &UnlockShare);
+        curl_share_setopt(share, CURLSHOPT_USERDATA, &shareLocks_);
+        for (curl_lock_data d : {CURL_LOCK_DATA_CONNECT, CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION})
+            curl_share_setopt(share, CURLSHOPT_SHARE, d);
+    }
+    share_ = share;
 }
 
 HttpClient::~HttpClient() {
     for (void* h : handles_) curl_easy_cleanup(static_cast<CURL*>(h));
+    // After the handles: the shared cache closes the connections they left in it.
+    if (share_) curl_share_cleanup(static_cast<CURLSH*>(share_));
 }
 
 void* HttpClient::AcquireHandle() const {
@@ -158,6 +179,9 @@ HttpResponse HttpClient::SendOnce(const HttpRequest& request) const {
     headers = curl_slist_append(headers, "Expect:");
     char errbuf[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    if (share_) curl_easy_setopt(curl, CURLOPT_SHARE, static_cast<CURLSH*>(share_));
+    // HTTP/2 where TLS negotiates it (the cloud services do), HTTP/1.1 with keep-alive otherwise.
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     if (request.method != "GET") {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
@@ -181,6 +205,8 @@ HttpResponse HttpClient::SendOnce(const HttpRequest& request) const {
     // gzip only: brotli at the quality servers pick costs more time than it saves on small replies.
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip");
     CURLcode rc = curl_easy_perform(curl);
+    long opened = 0;
+    if (curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &opened) == CURLE_OK) connections_ += opened;
     if (rc != CURLE_OK) {
         r.transportError = errbuf[0] ? errbuf : curl_easy_strerror(rc);
         r.body.clear();

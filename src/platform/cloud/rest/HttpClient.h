@@ -5,6 +5,8 @@
 // least the server's Retry-After. Nothing here logs a URL, a header or a body (they carry keys
 // and tokens).
 
+#include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -55,6 +57,11 @@ public:
     // when absent or unreadable.
     static double RetryAfterSeconds(const std::string& header, double now);
 
+    // Connections opened so far: requests to one host reuse one kept-alive connection (HTTP/2
+    // over TLS where the server speaks it), so this grows only with concurrent requests and with
+    // connections the server closed.
+    long connectionsOpened() const { return connections_.load(); }
+
     // For tests: how the client waits between attempts.
     void set_sleep(std::function<void(double)> sleep) { sleep_ = std::move(sleep); }
 
@@ -64,9 +71,14 @@ private:
     void* AcquireHandle() const;
     void ReleaseHandle(void* handle) const;
 
-    // Idle curl handles: each keeps its connections open, so TLS is not renegotiated per request.
+    // Idle curl handles, and the connection cache, DNS cache and TLS sessions they all share:
+    // whichever handle sends a request takes the open connection to its host, so TLS is not
+    // renegotiated per request nor per handle.
     mutable std::mutex handlesMutex_;
     mutable std::vector<void*> handles_;
+    void* share_ = nullptr;
+    mutable std::array<std::mutex, 8> shareLocks_;  // by curl's kind of shared data
+    mutable std::atomic<long> connections_{0};
     long connectTimeoutMs_;
     long requestTimeoutMs_;
     HttpRetryPolicy retry_;

@@ -134,6 +134,27 @@ TEST_F(RestFirestoreTest, GettingAMissingDocumentGivesASnapshotThatDoesNotExist)
     EXPECT_EQ(fake.requests()[1].path, "/v1/projects/demo-arbook/databases/(default)/documents/Devices/Pixel 7");
 }
 
+TEST_F(RestFirestoreTest, RequestsOneAfterAnotherKeepOneConnectionAlive) {
+    fake.Put("Devices/Pixel", {{"dpi", V::Integer(401)}});
+    auto db = Make(fake.host());
+    // From the client's worker and from this thread, reads and writes alike.
+    for (int i = 0; i < 12; ++i) {
+        auto read = db->Document("Devices/Pixel").GetSnapshotAsync();
+        Wait(read);
+        ASSERT_TRUE(read.isCompleted()) << read.error();
+        auto write = db->Document("Devices/Pixel").SetAsync({{"n", V::Integer(i)}});
+        Wait(write);
+        ASSERT_TRUE(write.isCompleted()) << write.error();
+        HttpRequest get;
+        get.url =
+            "http://" + fake.host() + "/v1/projects/demo-arbook/databases/(default)/documents/Devices/Pixel";
+        get.headers = {{"Authorization", "Bearer test-id-token"}};
+        ASSERT_TRUE(db->http().Send(get).ok());
+    }
+    EXPECT_EQ(fake.requests().size(), 36u);
+    EXPECT_EQ(db->http().connectionsOpened(), 1);
+}
+
 TEST_F(RestFirestoreTest, FaultsAreRetriedOnlyWhenSafeAndReportedWithTheServiceMessage) {
     const std::string unavailable = R"({"error":{"code":503,"message":"The service is currently unavailable.","status":"UNAVAILABLE"}})";
     const std::string invalid = R"({"error":{"code":400,"message":"Invalid field path.","status":"INVALID_ARGUMENT"}})";
