@@ -1,15 +1,23 @@
 // Local store: merge writes and equality queries (goal: each under 1 ms median, over 1,000 calls).
-// REST: the client's per-request cost against the loopback Firestore fake, beside a bare
-// cpp-httplib GET of the same document as the peer; the ratio is printed at the end.
+// REST: the client's per-request cost against the loopback Firestore fake (goal: within 1.1x of
+// a kept-alive cpp-httplib client doing the same work). Peers: the same GET through cpp-httplib
+// on one kept-alive connection, handed to a worker and parsed as the client does, and the bare
+// GET on the calling thread, beside the client's HTTP layer alone. The ratios and the
+// connections the client opened are printed at the end.
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,7 +37,11 @@ constexpr int kCalls = 1000;
 constexpr int kDocuments = 1000;
 constexpr int kParents = 100;
 
-std::map<std::string, double> medians;  // microseconds, by benchmark
+// Every call's time in microseconds, by benchmark, over all repetitions: the summary's medians
+// are of all of them, so runs interleaved with --benchmark_enable_random_interleaving share the
+// machine's moods alike.
+std::map<std::string, std::vector<double>> samples;
+std::map<std::string, long> connections;  // opened by the REST client, by benchmark
 
 struct Timer {
     std::vector<double> us;
@@ -44,7 +56,7 @@ struct Timer {
         double median = us[us.size() / 2];
         state.counters["median_us"] = median;
         state.counters["p99_us"] = us[us.size() * 99 / 100];
-        medians[name] = median;
+        samples[name].insert(samples[name].end(), us.begin(), us.end());
     }
 };
 
@@ -147,6 +159,7 @@ void BM_RestGetDocument(benchmark::State& state) {
         });
     }
     t.Report(state, "rest get");
+    connections["rest get"] = db->http().connectionsOpened();
 }
 BENCHMARK(BM_RestGetDocument)->Iterations(kCalls)->Unit(benchmark::kMicrosecond);
 
@@ -165,39 +178,113 @@ void BM_RestHttpOnly(benchmark::State& state) {
         });
     }
     t.Report(state, "rest http layer");
+    connections["rest http layer"] = http.connectionsOpened();
 }
 BENCHMARK(BM_RestHttpOnly)->Iterations(kCalls)->Unit(benchmark::kMicrosecond);
 
 void BM_PeerHttplibGet(benchmark::State& state) {
     auto& fake = Fake();
     auto colon = fake.host().find(':');
+    // One client for every request, so it keeps its connection alive as the REST client does.
+    httplib::Client c(fake.host().substr(0, colon), std::stoi(fake.host().substr(colon + 1)));
+    c.set_keep_alive(true);
+    c.set_tcp_nodelay(true);
     Timer t;
     for (auto _ : state) {
         t.Time([&] {
-            // A new connection per request, as the REST client makes.
-            httplib::Client c(fake.host().substr(0, colon), std::stoi(fake.host().substr(colon + 1)));
             auto res = c.Get("/v1/projects/demo-arbook/databases/(default)/documents/Devices/Pixel",
-                             {{"Authorization", "Bearer bench-token"}});
+                             {{"Authorization", "Bearer bench-token"}, {"Accept-Encoding", "gzip"}});
             if (!res || res->status != 200) state.SkipWithError("peer GET failed");
             benchmark::DoNotOptimize(res);
         });
     }
     t.Report(state, "peer httplib get");
 }
+
+// The same GET as the REST client makes it: handed to a worker thread through a mutex and a
+// condition variable, the reply parsed there, and the caller told when it is done.
+void BM_PeerHttplibGetOnWorker(benchmark::State& state) {
+    auto& fake = Fake();
+    auto colon = fake.host().find(':');
+    httplib::Client c(fake.host().substr(0, colon), std::stoi(fake.host().substr(colon + 1)));
+    c.set_keep_alive(true);
+    c.set_tcp_nodelay(true);
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool posted = false, stop = false;
+    std::atomic<bool> done{false};
+    std::atomic<long> dpi{0};
+    std::thread worker([&] {
+        std::unique_lock lock(mutex);
+        while (true) {
+            wake.wait(lock, [&] { return posted || stop; });
+            if (stop) return;
+            posted = false;
+            lock.unlock();
+            auto res = c.Get("/v1/projects/demo-arbook/databases/(default)/documents/Devices/Pixel",
+                             {{"Authorization", "Bearer bench-token"}, {"Accept-Encoding", "gzip"}});
+            if (res && res->status == 200) {
+                const auto doc = nlohmann::json::parse(res->body);
+                dpi = std::stol(doc.at("fields").at("dpi").at("integerValue").get<std::string>());
+            }
+            done = true;
+            lock.lock();
+        }
+    });
+    Timer t;
+    for (auto _ : state) {
+        t.Time([&] {
+            done = false;
+            {
+                std::lock_guard lock(mutex);
+                posted = true;
+            }
+            wake.notify_one();
+            while (!done) std::this_thread::yield();
+            if (dpi != 401) state.SkipWithError("peer GET failed");
+        });
+    }
+    {
+        std::lock_guard lock(mutex);
+        stop = true;
+    }
+    wake.notify_one();
+    worker.join();
+    t.Report(state, "peer httplib get on a worker");
+}
 BENCHMARK(BM_PeerHttplibGet)->Iterations(kCalls)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PeerHttplibGetOnWorker)->Iterations(kCalls)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace arbook
 
 int main(int argc, char** argv) {
+    // The fake server runs in this process and builds a gzip state for every reply; glibc would
+    // hand the pages of each freed state back (madvise) and fault them in for the next, and the
+    // TLB shootdowns that costs land on the client's threads too. Kept, they measure the clients.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    auto& m = arbook::medians;
+    std::map<std::string, double> m;  // medians
+    for (auto& [name, us] : arbook::samples) {
+        std::sort(us.begin(), us.end());
+        m[name] = us[us.size() / 2];
+    }
     for (auto& [name, us] : m) std::printf("median %-28s %9.1f us\n", name.c_str(), us);
-    if (m.count("rest get") && m.count("peer httplib get"))
-        std::printf("REST client GET / bare httplib GET (median): %.2fx\n", m["rest get"] / m["peer httplib get"]);
+    for (auto& [name, n] : arbook::connections)
+        std::printf("connections %-23s %9ld for %d requests\n", name.c_str(), n, arbook::kCalls);
+    auto ratio = [&](const char* label, const char* ours, const char* peer, const char* goal) {
+        if (m.count(ours) && m.count(peer))
+            std::printf("%s (median): %.2fx%s\n", label, m[ours] / m[peer], goal);
+    };
+    ratio("REST client GET / kept-alive httplib GET on a worker, parsed", "rest get",
+          "peer httplib get on a worker", " (goal <= 1.10x)");
+    ratio("REST HTTP layer GET / kept-alive httplib GET", "rest http layer", "peer httplib get",
+          " (goal <= 1.10x)");
+    ratio("REST client GET / kept-alive httplib GET on the calling thread", "rest get", "peer httplib get",
+          "");
     for (const char* goal : {"local merge write", "local equality query"})
         if (m.count(goal)) std::printf("goal %s under 1 ms median: %s\n", goal, m[goal] < 1000 ? "met" : "NOT met");
     return 0;
