@@ -11,8 +11,8 @@
 
 #include "Commands.h"
 #include "DataFolder.h"
-#include "platform/core/Application.h"
 #include "platform/cloud/CloudSettings.h"
+#include "platform/core/Application.h"
 #include "portal/PortalCloud.h"
 #include "portal/PortalServer.h"
 
@@ -25,6 +25,7 @@ struct Options {
     std::string cloud;
     std::string listen = "127.0.0.1:8080";
     std::string sessions;
+    std::string publicUrl;
     int threads = 256;
     int pollSeconds = 5;
     bool verbose = false;
@@ -62,6 +63,14 @@ int Run(const Options& o) {
         std::fprintf(stderr, "arbook portal: --listen %s: %s\n", o.listen.c_str(), error.c_str());
         return kExitUsage;
     }
+    if (!o.publicUrl.empty()) {
+        std::string error;
+        if (portal::PortalServer::PublicOrigin(o.publicUrl, error).empty()) {
+            std::fprintf(stderr, "arbook portal: --public-url %s: %s\n", o.publicUrl.c_str(), error.c_str());
+            return kExitUsage;
+        }
+        options.publicUrl = o.publicUrl;
+    }
     options.threads = o.threads;
     options.pollSeconds = o.pollSeconds;
     options.logRequests = o.verbose;
@@ -86,14 +95,19 @@ int Run(const Options& o) {
     auto cloud = std::make_shared<portal::PortalCloud>(settings);
     portal::PortalServer server(cloud, options);
     server.Bind();
+    std::string ignored;
+    const std::string publicOrigin = portal::PortalServer::PublicOrigin(options.publicUrl, ignored);
     if (!portal::PortalServer::IsLoopback(options.host))
-        std::fprintf(
-            stderr,
-            "arbook portal: listening on %s, which other machines can reach. The portal speaks plain HTTP: "
-            "put it behind HTTPS before parents use it over a network.\n",
-            o.listen.c_str());
-    std::printf("arbook portal: serving %s from %s%s (sessions in %s; Ctrl-C stops)\n", server.url().c_str(),
-                cloud->Describe().c_str(), newStore ? ", made new" : "", options.sessionsPath.c_str());
+        std::fprintf(stderr, "arbook portal: listening on %s, which other machines can reach.%s\n",
+                     o.listen.c_str(),
+                     publicOrigin.rfind("https://", 0) == 0
+                         ? ""
+                         : " The portal speaks plain HTTP: put it behind HTTPS, named with --public-url, "
+                           "before parents use it over a network.");
+    const std::string publicNote = publicOrigin.empty() ? "" : " for " + publicOrigin + "/";
+    std::printf("arbook portal: serving %s%s from %s%s (sessions in %s; Ctrl-C stops)\n",
+                server.url().c_str(), publicNote.c_str(), cloud->Describe().c_str(),
+                newStore ? ", made new" : "", options.sessionsPath.c_str());
     std::fflush(stdout);
 
     std::thread watcher([&server, stopSignals] {
@@ -123,6 +137,9 @@ const CommandRegistrar registrar("portal", [](CLI::App& app) -> std::function<in
         "--sessions", o->sessions,
         "The file that keeps parents signed in across restarts (default: beside the local store, or in "
         "the cloud data folder)");
+    app.add_option("--public-url", o->publicUrl,
+                   "The address parents use when an HTTPS proxy serves the portal, e.g. "
+                   "https://family.example.com (its forms are accepted; cookies become Secure)");
     app.add_option(
            "--threads", o->threads,
            "Connections served at once: each open browser holds one while it is kept alive (default 256)")

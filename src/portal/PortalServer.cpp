@@ -60,9 +60,10 @@ std::string Cookie(const Request& req, const std::string& name) {
     return {};
 }
 
-void SetCookie(Response& res, const std::string& name, const std::string& value, int maxAgeSeconds) {
+void SetCookie(Response& res, const std::string& name, const std::string& value, int maxAgeSeconds,
+               bool secure) {
     res.set_header("Set-Cookie", name + "=" + value + "; Path=/; Max-Age=" + std::to_string(maxAgeSeconds) +
-                                     "; HttpOnly; SameSite=Strict");
+                                     "; HttpOnly; SameSite=Strict" + (secure ? "; Secure" : ""));
 }
 
 int Hex(char c) {
@@ -203,6 +204,14 @@ PortalServer::PortalServer(std::shared_ptr<PortalCloud> cloud, PortalOptions opt
       sessions_(std::make_shared<SessionTable>(options_.sessionsPath)),
       server_(std::make_unique<httplib::Server>()),
       lastSweep_(std::chrono::steady_clock::now()) {
+    if (!options_.publicUrl.empty()) {
+        std::string error;
+        publicOrigin_ = PublicOrigin(options_.publicUrl, error);
+        if (publicOrigin_.empty())
+            throw std::runtime_error("the public URL " + options_.publicUrl + ": " + error);
+        publicHost_ = publicOrigin_.substr(publicOrigin_.find("://") + 3);
+        secureCookies_ = Starts(publicOrigin_, "https://");
+    }
     sessions_->Sweep();
     const int threads = std::max(2, options_.threads);
     server_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
@@ -291,11 +300,45 @@ std::string PortalServer::url() const {
     return "http://" + (v6 ? "[" + options_.host + "]" : options_.host) + ":" + std::to_string(port_) + "/";
 }
 
+std::string PortalServer::PublicOrigin(const std::string& url, std::string& error) {
+    const std::string u = Lower(url);
+    const bool secure = Starts(u, "https://");
+    if (!secure && !Starts(u, "http://")) {
+        error = "it must begin with https:// (or http://)";
+        return {};
+    }
+    std::string rest = u.substr(secure ? 8 : 7);
+    if (!rest.empty() && rest.back() == '/') rest.pop_back();
+    std::string host = rest, port;
+    const size_t close = rest.rfind(']'), colon = rest.rfind(':');
+    if (colon != std::string::npos && (close == std::string::npos || colon > close)) {
+        host = rest.substr(0, colon);
+        port = rest.substr(colon + 1);
+    }
+    const bool v6 = host.size() > 2 && host.front() == '[' && host.back() == ']' &&
+                    host.find_first_not_of("0123456789abcdef:.", 1) == host.size() - 1;
+    const bool name = !host.empty() &&
+                      host.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789.-") == std::string::npos;
+    if (!v6 && !name) {
+        error = "give only the scheme, the host name and maybe a port, as in https://family.example.com";
+        return {};
+    }
+    if (!port.empty() && (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
+                          std::stoi(port) < 1 || std::stoi(port) > 65535)) {
+        error = "the port must be a number from 1 to 65535";
+        return {};
+    }
+    // Browsers leave the scheme's own port out of Origin and Host.
+    if (port == (secure ? "443" : "80")) port.clear();
+    return (secure ? "https://" : "http://") + host + (port.empty() ? "" : ":" + port);
+}
+
 bool PortalServer::HostAllowed(const Request& req) const {
+    const std::string host = Lower(req.get_header_value("Host"));
+    if (!publicHost_.empty() && host == publicHost_) return true;
     if (!IsLoopback(options_.host)) return true;
     // A name that resolves to this machine must not make another site's pages same-origin with
     // the portal: only the loopback names are answered.
-    const std::string host = Lower(req.get_header_value("Host"));
     const std::string port = ":" + std::to_string(port_);
     static const char* kNames[] = {"127.0.0.1", "localhost", "[::1]"};
     for (const char* name : kNames)
@@ -386,9 +429,15 @@ bool PortalServer::FormAllowed(const Request& req, const Visit& visit, const std
     // token is even looked at.
     const std::string site = req.get_header_value("Sec-Fetch-Site");
     if (!site.empty() && site != "same-origin" && site != "none") return false;
-    if (req.has_header("Origin") &&
-        req.get_header_value("Origin") != "http://" + req.get_header_value("Host"))
-        return false;
+    // Behind a proxy the browser's origin is the public one, whatever Host the proxy sends on; the
+    // public name over plain HTTP is another origin. At the listening address it is that address.
+    if (req.has_header("Origin")) {
+        const std::string origin = Lower(req.get_header_value("Origin"));
+        const std::string host = Lower(req.get_header_value("Host"));
+        const bool publicOne = !publicOrigin_.empty() && origin == publicOrigin_;
+        const bool direct = origin == "http://" + host && (publicHost_.empty() || host != publicHost_);
+        if (!publicOne && !direct) return false;
+    }
     if (visit.newVisitor) return false;  // its token was never handed out
     return SessionTable::SameToken(csrf, visit.formToken());
 }
@@ -503,8 +552,8 @@ void PortalServer::Routes() {
                 std::lock_guard lock(liveMutex_);
                 live_[SessionTable::Id(token)] = live;
             }
-            SetCookie(res, kSessionCookie, token, kSessionCookieSeconds);
-            SetCookie(res, kVisitorCookie, "", 0);
+            SetCookie(res, kSessionCookie, token, kSessionCookieSeconds, secureCookies_);
+            SetCookie(res, kVisitorCookie, "", 0, secureCookies_);
             Redirect(res, "/children");
         });
     };
@@ -518,7 +567,7 @@ void PortalServer::Routes() {
                    visit.live->auth->SignOut();  // removes the visitor's row
                    Forget(visit.live->token);
                }
-               SetCookie(res, kSessionCookie, "", 0);
+               SetCookie(res, kSessionCookie, "", 0, secureCookies_);
                Redirect(res, "/signin");
            }));
 
@@ -642,7 +691,8 @@ PortalServer::Handler PortalServer::Page(PageFn fn) {
         Visit visit = Visitor(req);
         PageContext ctx{visit.user ? visit.user->email : std::string(), visit.formToken(),
                         options_.pollSeconds};
-        if (visit.newVisitor) SetCookie(res, kVisitorCookie, visit.visitor, kSessionCookieSeconds);
+        if (visit.newVisitor)
+            SetCookie(res, kVisitorCookie, visit.visitor, kSessionCookieSeconds, secureCookies_);
         try {
             fn(req, res, visit, ctx);
         } catch (const CloudError& e) {

@@ -47,6 +47,10 @@ struct PortalOptions {
     size_t maxBodyBytes = 16 * 1024;
     double liveIdleSeconds = 900;  // a signed-in visitor's cloud handles are dropped after this long unused
     bool logRequests = false;
+    // The address browsers use when a proxy serves the portal, such as https://family.example.com:
+    // its host is answered beside the listening address, forms from its origin are accepted, and
+    // with https the cookies are Secure. Empty: browsers come to the listening address.
+    std::string publicUrl;
 };
 
 class PortalServer {
@@ -71,6 +75,9 @@ public:
     std::string url() const;
     int port() const { return port_; }
     static bool IsLoopback(const std::string& host);
+    // A public URL as an origin ("https://host" or "http://host:port", lower case, no default port);
+    // empty with `error` set when `url` is not a scheme, a host, maybe a port and a final "/".
+    static std::string PublicOrigin(const std::string& url, std::string& error);
     SessionTable& sessions() { return *sessions_; }
 
 private:
@@ -103,6 +110,8 @@ private:
     std::thread thread_;
     int port_ = 0;
     int listenSocket_ = -1;
+    std::string publicOrigin_, publicHost_;  // from options_.publicUrl, empty without one
+    bool secureCookies_ = false;
 
     std::mutex liveMutex_;
     std::unordered_map<std::string, std::shared_ptr<Live>> live_;  // by SessionTable::Id

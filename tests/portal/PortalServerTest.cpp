@@ -343,5 +343,72 @@ TEST_F(LocalPortal, ASecondPortalCannotTakeThePortOfOneRunning) {
     EXPECT_EQ(r->status, 200);
 }
 
+TEST_F(LocalPortal, BehindAnHttpsProxyItAnswersAtItsPublicAddressWithSecureCookies) {
+    portal::PortalOptions options;
+    options.publicUrl = "https://Family.Example:443/";
+    Restart(options);
+    const httplib::Headers publicHost = {{"Host", "family.example"}};
+    Browser b = portal->NewBrowser();
+    auto page = b.Get("/signup", publicHost);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->status, 200);
+    EXPECT_NE(page->get_header_value("Set-Cookie").find("; Secure"), std::string::npos);
+    auto signedUp = b.Post("/signup",
+                           {{"email", "parent@example.com"},
+                            {"password", testing::kPassword},
+                            {"again", testing::kPassword},
+                            {"csrf", Browser::Token(page->body, "/signup")}},
+                           {{"Host", "family.example"}, {"Origin", "https://family.example"}});
+    ASSERT_TRUE(signedUp);
+    ASSERT_EQ(signedUp->status, 303);
+    EXPECT_NE(signedUp->get_header_value("Set-Cookie").find("; Secure"), std::string::npos);
+
+    struct Case {
+        const char* name;
+        std::string host, origin;
+        int status;
+    };
+    const std::string own = "127.0.0.1:" + std::to_string(portal->port);
+    const std::vector<Case> cases = {
+        {"the public origin", "family.example", "https://family.example", 303},
+        {"a proxy that sends its own Host", own, "https://family.example", 303},
+        {"the same name over plain HTTP", "family.example", "http://family.example", 403},
+        {"another site", "family.example", "https://other.example", 403},
+    };
+    for (auto& c : cases) {
+        auto list = b.Get("/children", {{"Host", c.host}});
+        ASSERT_TRUE(list);
+        auto r =
+            b.Post("/children", {{"nickname", c.name}, {"csrf", Browser::Token(list->body, "/children")}},
+                   {{"Host", c.host}, {"Origin", c.origin}});
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, c.status) << c.name;
+    }
+    EXPECT_EQ(b.Get("/signin", {{"Host", "other.example"}})->status, 421);
+}
+
+TEST(PortalServer, APublicUrlIsAnOriginAndNothingMore) {
+    const std::vector<std::pair<std::string, std::string>> good = {
+        {"https://family.example.com", "https://family.example.com"},
+        {"HTTPS://Family.Example.com/", "https://family.example.com"},
+        {"https://family.example.com:443", "https://family.example.com"},
+        {"https://family.example.com:8443/", "https://family.example.com:8443"},
+        {"http://10.0.0.2:8080", "http://10.0.0.2:8080"},
+        {"https://[::1]:8443", "https://[::1]:8443"},
+    };
+    for (auto& [url, origin] : good) {
+        std::string error;
+        EXPECT_EQ(portal::PortalServer::PublicOrigin(url, error), origin) << url << ": " << error;
+    }
+    for (const std::string url :
+         {"family.example.com", "ftp://family.example.com", "https://", "https://family.example.com/portal",
+          "https://user@family.example.com", "https://family.example.com:0",
+          "https://family.example.com:99999", "https://family.example.com?x=1", "https://fam ily.example"}) {
+        std::string error;
+        EXPECT_EQ(portal::PortalServer::PublicOrigin(url, error), "") << url;
+        EXPECT_FALSE(error.empty()) << url;
+    }
+}
+
 }  // namespace
 }  // namespace arbook
