@@ -2,8 +2,10 @@
 """Gives the AR scenes of the demo book a gaze reticle a child can see: a white ring at the
 centre of the view whose yellow disc fills while the gaze rests on an item.
 
-It is the coloring page's reticle (a screen overlay at the centre of the view), given to the
-scenes whose reticle had nothing to draw. The scenes' GazeReticle objects are replaced in place;
+It is the coloring page's reticle, given to the scenes whose reticle had nothing to draw, and
+drawn by the AR camera a few centimetres in front of it (a screen-space camera canvas) rather than
+over the screen: at the centre of the phone's view, and in each eye when the AR view is shown in a
+headset. The scenes' GazeReticle objects are replaced in place;
 run it again after regenerating AR_Main (scripts/make_vr_scenes.py) or AR_Lab
 (scripts/make_lab_scenes.py, which copies AR_Main's reticle).
 """
@@ -28,6 +30,11 @@ def patch(scene, reticle):
     doc = json.loads(text)
     indent = len(text.split("\n")[1]) - len(text.split("\n")[1].lstrip())
     doc["objects"] = [json.loads(json.dumps(reticle)) if o.get("name") == "GazeReticle" else o for o in doc["objects"]]
+    for o in doc["objects"]:
+        if o.get("name") == "GazeReticle":
+            for c in o["components"]:
+                if c["type"] == "Canvas":
+                    c["fields"] = {"renderMode": "ScreenSpaceCamera", "worldCamera": "#arCamera", "planeDistance": 0.05}
     with open(path, "w") as f:
         json.dump(doc, f, indent=indent)
         f.write("\n")
