@@ -43,7 +43,8 @@ TEST(FamilyDemo, TheInputScriptSignsInPicksTheSecondChildAndRecordsAStepThePorta
     EXPECT_EQ(wrong.exitCode, 1);
     EXPECT_NE(wrong.output.find("no active button 'Child1' (the last warning, at frame "), std::string::npos)
         << wrong.output;
-    EXPECT_NE(wrong.output.find("Sign-in failed: The password is invalid"), std::string::npos) << wrong.output;
+    EXPECT_NE(wrong.output.find("Sign-in failed: The password is invalid"), std::string::npos)
+        << wrong.output;
 
     ::setenv("ARBOOK_DEMO_PASSWORD", kDemoPassword, 1);
     auto run = RunArbook(play);
@@ -55,14 +56,15 @@ TEST(FamilyDemo, TheInputScriptSignsInPicksTheSecondChildAndRecordsAStepThePorta
 
     auto progress = RunArbook("family --store " + store + " progress");
     ASSERT_EQ(progress.exitCode, 0) << progress.output;
-    // Children are listed in the order of their ids, in the app as here: the second one was picked.
+    // Children are listed by nickname, in the app as here: the second one was picked.
     const std::string& out = progress.output;
     const size_t first = out.find("(child id ");
     const size_t second = out.find("(child id ", first + 1);
     ASSERT_NE(second, std::string::npos) << out;
     EXPECT_NE(out.substr(first, second - first).find("no progress recorded"), std::string::npos) << out;
     const std::string picked = out.substr(second);
-    EXPECT_NE(picked.find("ARDemoBook               10%"), std::string::npos) << out;
+    EXPECT_NE(picked.find("ARDemoBook               9%"), std::string::npos)
+        << out;  // 1 of the book's 11 steps
     EXPECT_NE(picked.find("Volcano                  33%    intro"), std::string::npos) << out;
 }
 

@@ -57,10 +57,10 @@ TEST_F(DemoMenu, AParentSignsInPicksAChildAndRecordsTheTryStep) {
     EXPECT_EQ(
         app.begin()->second.at("Experiments"),
         V::String(
-            R"({"Experiments":{"Volcano":{"TotalExperiments":33,"ExperimentViewedList":["intro"]}},"TotalProgress":10,"CurrentTotalCount":1})"));
+            R"({"Experiments":{"Volcano":{"TotalExperiments":33,"ExperimentViewedList":["intro"]}},"TotalProgress":9,"CurrentTotalCount":1})"));
     auto overall = cloud.All("AppProgress");
     ASSERT_EQ(overall.size(), 1u);
-    EXPECT_EQ(overall.begin()->second.at("ARDemoBook"), V::Integer(10));
+    EXPECT_EQ(overall.begin()->second.at("ARDemoBook"), V::Integer(9));
 }
 
 }  // namespace

@@ -212,7 +212,7 @@ async function main() {
         const progress = await page.$eval('#progress', (p) => p.innerText);
         check(
             progress.includes('Volcano') && progress.includes('33%') && progress.includes('intro') &&
-                progress.includes('10%'),
+                progress.includes('9%'),
             'the step is not shown as the app recorded it: ' + progress);
         check((await page.$$('#progress svg.chart rect.bar')).length === 2, 'no chart');
         await shoot(page, 'portal-child-desktop.png', 1280, 800);
