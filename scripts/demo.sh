@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Runs the demo book headless, several times:
-#  1. what the child sees: a synthetic camera looks at a printed page, the image tracker
-#     recognises it in the camera frames, and the gaze grows the page's models one after the
-#     other while they narrate; recorded to video with its sound;
+#  1. the journey: the book as a child uses it, in one run recorded with its sound (out/demo.mp4)
+#     from the splash and the permission gate through the menus (a parent signs in on a local
+#     store and picks a child, then the headset) to the AR scene, where a synthetic camera looks
+#     at the pages in turn and the gaze chooses: the dinosaur page's intro and its AR/VR choice,
+#     the garden page's models, the coloring page (the fish in the child's colours), the rocket
+#     page and its portal into the visit to Neptune, and back to the page; the progress the run
+#     recorded is printed by `arbook family progress`, a contact sheet shows a frame per screen
+#     (out/demo-sheet.png) and every frame is checked to show something;
 #  2. the AR scene driven by its replay script: found and lost pages, intros, gaze clicks;
 #  3. the experiences pages driven by theirs: models grow in and narrate, sounds, a popup;
 #  4. the way in: start-up, the permission gate, sign-in and the menus, into the AR scene, and a
@@ -40,10 +45,24 @@
 set -euo pipefail
 arbook=${1:-build/release/apps/arbook/arbook}
 mkdir -p out
-"$arbook" play content/demo --scene scenes/ExperiencesDemo.scene.json \
-  --tracker opencv --camera synthetic:content/demo/camera/models_path.json \
-  --frames 1140 --size 1280x720 --log out/demo.jsonl \
-  --record out/demo.mp4 --audio-out out/demo.wav "${@:2}"
+# The journey (scripts/make_journey.py wrote its input, its camera path and the AR scene's pages).
+journey=out/demo-journey
+rm -rf "$journey" && mkdir -p "$journey"
+echo 'demo-password-1' | "$arbook" family --store "$journey/store.sqlite3" add-parent parent@example.com >/dev/null
+for child in Ann Ben; do "$arbook" family --store "$journey/store.sqlite3" add-child parent@example.com "$child" >/dev/null; done
+ARBOOK_DEMO_PASSWORD=demo-password-1 "$arbook" play content/demo --cloud "local:$journey/store.sqlite3" \
+  --data "$journey/persist" --input content/demo/input/journey.json \
+  --tracker opencv --camera synthetic:content/demo/camera/journey_path.json \
+  --frames 4900 --size 1280x720 --log out/demo.jsonl --record out/demo.mp4 "${@:2}"
+"$arbook" family --store "$journey/store.sqlite3" progress > out/demo-progress.txt
+python3 scripts/check_recording.py out/demo.mp4 --longest-flat 1.5 > out/demo-check.txt
+python3 scripts/contact_sheet.py out/demo.mp4 out/demo.jsonl out/demo-sheet.png \
+  "Splash|100|0" "Sign-in|Scene loaded: MainMenu|50" "Picking a child|Adding child|40" \
+  "Into the headset|520|0" "The intro page|Narrator: the dinosaur wakes up|70" \
+  "AR or VR? The gaze picks VR|Narrator: the dinosaur looks around|35" "The VR transition|Narrator: the dinosaur roars|0" \
+  "The garden page|Model Volcano grew in|40" "The coloring page|Fish: the fish swims|40" \
+  "The rocket page and its portal|Narrator: the rocket appears|90" "Neptune|Narrator: Welcome to Neptune|240" \
+  "Back on the page|Scene loaded: AR_Main#3|90"
 "$arbook" play content/demo --scene scenes/AR_Main.scene.json \
   --tracker replay:content/demo/tracker/ARDemo.replay.json \
   --frames 1200 --no-render --log out/demo-ar.jsonl
@@ -74,7 +93,7 @@ ffmpeg -loglevel error -y -f concat -safe 0 -i "$start/list.txt" -c copy out/dem
 "$arbook" play content/demo --scene scenes/ColoringDemo.scene.json \
   --tracker opencv --camera synthetic:content/demo/camera/coloring_path.json \
   --frames 1080 --size 1280x720 --log out/demo-coloring.jsonl \
-  --record out/demo-coloring.mp4 --audio-out out/demo-coloring.wav \
+  --record out/demo-coloring.mp4 \
   --screenshot-at 450:out/demo-coloring.png --screenshot-at 1000:out/demo-coloring-more.png
 # What the fish wore: the camera frames of the two selections, captured the way the app does.
 rm -rf out/demo-coloring-frames out/demo-coloring-capture
@@ -86,10 +105,7 @@ rm -rf out/demo-coloring-frames out/demo-coloring-capture
 "$arbook" play content/demo --scene scenes/ExperiencesDemo.scene.json \
   --tracker opencv --camera synthetic:content/demo/camera/video_path.json \
   --frames 1410 --size 1280x720 --log out/demo-video.jsonl \
-  --record out/demo-video-picture.mp4 --audio-out out/demo-video.wav
-ffmpeg -loglevel error -y -i out/demo-video-picture.mp4 -i out/demo-video.wav -map 0:v -map 1:a \
-  -c:v copy -c:a aac -b:a 128k -shortest out/demo-video.mp4
-rm out/demo-video-picture.mp4
+  --record out/demo-video.mp4
 # The visit to Neptune: the camera looks at the rocket page, the gaze rests on its portal, and
 # the child steps into the VR scene; the scripted head looks round Neptune and Triton while the
 # tour is narrated, then down at the floating back button, and the child is back on the page.
@@ -152,7 +168,7 @@ done
 echo
 python3 - <<'PY'
 import json, collections
-for path, title in (("out/demo.jsonl", "camera run"), ("out/demo-ar.jsonl", "AR replay run"),
+for path, title in (("out/demo.jsonl", "the journey"), ("out/demo-ar.jsonl", "AR replay run"),
                     ("out/demo-pages.jsonl", "pages replay run"),
                     ("out/demo-video.jsonl", "video page run"),
                     ("out/demo-start.jsonl", "start-up and menus run"),
@@ -198,7 +214,11 @@ for key, scene in (("safari", "Safari"), ("mars", "Mars"), ("nightsky", "NightSk
     if not went:
         raise SystemExit(1)
 PY
-echo "demo: the camera run is recorded in out/demo.mp4 with its sound in out/demo.wav"
+echo "demo: the journey (splash, gate, sign-in, a child picked, the headset, the dinosaur, garden, coloring and" \
+  "rocket pages, Neptune and back) is recorded in out/demo.mp4 with its sound, log out/demo.jsonl;" \
+  "one frame per screen: out/demo-sheet.png; $(cat out/demo-check.txt)"
+echo "demo: the progress the journey recorded, as arbook family progress prints it (out/demo-progress.txt):"
+sed 's/^/  /' out/demo-progress.txt
 echo "demo: start-up, the permission gate and the menus are in out/demo-start.mp4 (both runs);" \
   "stills: out/demo-menu.png, out/demo-splash-portrait.png, out/demo-menu-portrait.png"
 echo "demo: the coloring run is recorded in out/demo-coloring.mp4 (stills out/demo-coloring.png and" \
