@@ -1,6 +1,9 @@
-// Loading a scene of 5,000 objects from JSON (goal: under 50 ms), with its peers: parsing the same
-// file with nlohmann::json alone, and making the same objects in code; the ratios show what the
-// content layer itself adds.
+// Loading a scene of 5,000 objects from JSON (goal: under 20 ms, its document's free counted or
+// not), with its peers: parsing the same file with nlohmann::json alone, the load's own file
+// read, and making the same objects in code; the ratios show what the content layer itself adds.
+// The load frees its parsed document on a worker thread once the build is over; every JSON
+// benchmark runs twice, `free:1` counting the document's free (the load waits for its worker)
+// and `free:0` leaving it outside the timer, so the ratios compare like with like.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -9,6 +12,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/content/Book.h"
 #include "platform/content/SceneBuilder.h"
@@ -18,6 +24,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
+#include "support/Ratios.h"
 
 using namespace arbook;
 using nlohmann::json;
@@ -80,34 +87,46 @@ const std::string& BookFolder() {
 }
 
 void BM_LoadScene5000(benchmark::State& state) {
+    const bool countFree = state.range(0) != 0;
     Log::SetStderr(false);
     Engine engine;
     SceneManager::OpenBook(Book::Open(BookFolder()));
     for (auto _ : state) {
         if (!SceneManager::LoadScene("Big")) state.SkipWithError("load failed");
+        if (countFree) SceneBuilder::WaitForReleasedDocuments();
         state.PauseTiming();
+        SceneBuilder::WaitForReleasedDocuments();
         SceneManager::LoadScene("Empty");          // unloading the big scene is not what is measured
         SceneBuilder::WaitForReleasedDocuments();  // as between two loads of a real run
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
-BENCHMARK(BM_LoadScene5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadScene5000)->ArgName("free")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Destroys `document` inside the timer or outside it.
+template <class T>
+void Free(benchmark::State& state, T& document) {
+    if (state.range(0) != 0) {
+        T().swap(document);
+        return;
+    }
+    state.PauseTiming();
+    T().swap(document);
+    state.ResumeTiming();
+}
 
 void BM_ParseJsonOnly(benchmark::State& state) {
-    std::ifstream in(BookFolder() + "/scenes/Big.scene.json");
-    std::stringstream s;
-    s << in.rdbuf();
-    std::string text = s.str();
     for (auto _ : state) {
         std::ifstream f(BookFolder() + "/scenes/Big.scene.json");
         std::stringstream t;
         t << f.rdbuf();
         auto j = json::parse(t.str());
         benchmark::DoNotOptimize(j);
+        Free(state, j);
     }
 }
-BENCHMARK(BM_ParseJsonOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseJsonOnly)->ArgName("free")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The load's own reading of the file: simdjson's parse, then the nlohmann::json made from it.
 void BM_ReadJsonFile(benchmark::State& state) {
@@ -115,9 +134,10 @@ void BM_ReadJsonFile(benchmark::State& state) {
     for (auto _ : state) {
         auto j = ReadJsonFile(path, "scenes/Big.scene.json");
         benchmark::DoNotOptimize(j);
+        Free(state, j);
     }
 }
-BENCHMARK(BM_ReadJsonFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadJsonFile)->ArgName("free")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The engine's share: the same 5,000 objects and components made in code, built while not
 // loaded and then activated, without any JSON.
@@ -158,31 +178,23 @@ ARBOOK_REGISTER_COMPONENT(Marker, [](auto& t) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    struct Ratio : benchmark::ConsoleReporter {
-        double load = 0, parse = 0, code = 0, read = 0;
-        void ReportRuns(const std::vector<Run>& runs) override {
-            ConsoleReporter::ReportRuns(runs);
-            for (auto& r : runs) {
-                // With --benchmark_repetitions the ratios are of the medians.
-                if (r.run_type == Run::RT_Aggregate ? r.aggregate_name != "median" : r.repetitions > 1)
-                    continue;
-                const std::string& name = r.run_name.function_name;
-                if (name == "BM_LoadScene5000") load = r.GetAdjustedRealTime();
-                if (name == "BM_ParseJsonOnly") parse = r.GetAdjustedRealTime();
-                if (name == "BM_CoreObjects5000") code = r.GetAdjustedRealTime();
-                if (name == "BM_ReadJsonFile") read = r.GetAdjustedRealTime();
-            }
-        }
-    } reporter;
+    std::vector<arbook::bench::RatioReporter::Ratio> ratios;
+    for (auto [free, how] : {std::pair{"1", "free counted on both"}, std::pair{"0", "free on neither"}}) {
+        const std::string load = std::string("BM_LoadScene5000/free:") + free;
+        const std::string read = std::string("BM_ReadJsonFile/free:") + free;
+        const std::string parse = std::string("BM_ParseJsonOnly/free:") + free;
+        ratios.push_back({std::string("scene load / JSON parse alone, ") + how, load, parse});
+        ratios.push_back({std::string("scene load / its file read, ") + how, load, read});
+        ratios.push_back({std::string("load's file read / JSON parse alone, ") + how, read, parse});
+    }
+    ratios.push_back({"scene load (free on its worker) / same objects made in code",
+                      "BM_LoadScene5000/free:0", "BM_CoreObjects5000"});
+    arbook::bench::RatioReporter reporter(ratios);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.load > 0 && reporter.parse > 0)
-        std::printf("scene load / JSON parse alone: %.2fx\n", reporter.load / reporter.parse);
-    if (reporter.load > 0 && reporter.code > 0)
-        std::printf("scene load / same objects made in code: %.2fx\n", reporter.load / reporter.code);
-    if (reporter.read > 0 && reporter.parse > 0)
-        std::printf("load's file read / JSON parse alone: %.2fx\n", reporter.read / reporter.parse);
-    if (reporter.load > 0 && reporter.read > 0)
-        std::printf("scene load / its file read: %.2fx\n", reporter.load / reporter.read);
+    reporter.PrintRatios();
+    for (const char* name : {"BM_LoadScene5000/free:0", "BM_LoadScene5000/free:1"})
+        if (const double t = reporter.Time(name); t > 0)
+            std::printf("%s: %.1f ms (goal < 20 ms)\n", name, t * 1e3);
     fs::remove_all(BookFolder());
     benchmark::Shutdown();
 }
