@@ -1,5 +1,9 @@
 // Mixing cost: one engine second (48000 stereo frames) of N voices, and the peer, SDL's own
-// mixer (SDL_MixAudioFormat), on the case it can do (same rate, no pitch, no pan), with the ratio.
+// mixer (SDL_MixAudioFormat), on the case it can do (same rate, no pitch, no pan), with the ratio
+// (ours_over_sdl). A voice at the output's rate takes a straight loop of ramped gains; one that is
+// resampled (a 22,050 Hz clip at a pitch of 1.1) and panned costs about ten times as much a frame,
+// for what SDL's mixer does not do: a linear interpolation at a fractional position, the downmix
+// and a left and right gain of its own, and the checks of a loop's end on every frame.
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>

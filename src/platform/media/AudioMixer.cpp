@@ -161,6 +161,46 @@ void AudioMixer::TargetGains(const Voice& v, float& left, float& right) const {
     right = gain * std::min(1.0f, 1.0f + pan);
 }
 
+namespace {
+
+// Adds `frames` frames of `in` (`ch` channels, downmixed when `mono`) to `out` with gains ramping
+// by dL and dR a frame, as the interpolating loop does; steady gains take a loop the compiler
+// can vectorise.
+void PlainBlock(const float* in, int ch, bool mono, float* out, int frames, float gL, float dL, float gR,
+                float dR, float fade) {
+    if (dL == 0 && dR == 0) {
+        const float l = gL, r = gR;
+        if (ch == 1) {
+            for (int i = 0; i < frames; ++i) {
+                out[2 * i] += in[i] * l * fade;
+                out[2 * i + 1] += in[i] * r * fade;
+            }
+        } else if (!mono) {
+            for (int i = 0; i < frames; ++i) {
+                out[2 * i] += in[i * ch] * l * fade;
+                out[2 * i + 1] += in[i * ch + 1] * r * fade;
+            }
+        } else {
+            for (int i = 0; i < frames; ++i) {
+                const float m = 0.5f * (in[i * ch] + in[i * ch + 1]);
+                out[2 * i] += m * l * fade;
+                out[2 * i + 1] += m * r * fade;
+            }
+        }
+        return;
+    }
+    for (int i = 0; i < frames; ++i) {
+        gL += dL;
+        gR += dR;
+        float l = in[i * ch], r = ch == 1 ? l : in[i * ch + 1];
+        if (mono && ch != 1) l = r = 0.5f * (l + r);
+        out[2 * i] += l * gL * fade;
+        out[2 * i + 1] += r * gR * fade;
+    }
+}
+
+}  // namespace
+
 bool AudioMixer::RenderVoice(Voice& v, float* out, int frames) {
     float targetL, targetR;
     TargetGains(v, targetL, targetR);
@@ -181,6 +221,15 @@ bool AudioMixer::RenderVoice(Voice& v, float* out, int frames) {
     const int ch = s.channels;
     const double step = static_cast<double>(v.s.pitch) * s.frequency / sampleRate_;
     const bool mono = v.s.spatial || ch == 1;
+    const int64_t at = static_cast<int64_t>(v.position);
+    if (step == 1.0 && !v.stopping && v.delayFrames == 0 && static_cast<double>(at) == v.position &&
+        at + frames < total) {
+        // The common case of a clip at the output's rate, not fading, inside the clip: every frame
+        // is a sample as it is (what the loop below gives with no fraction to interpolate).
+        PlainBlock(data + at * ch, ch, mono, out, frames, gL, dL, gR, dR, v.fadeGain);
+        v.position += frames;
+        return true;
+    }
     for (int i = 0; i < frames; ++i) {
         gL += dL;
         gR += dR;

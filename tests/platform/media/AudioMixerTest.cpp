@@ -85,6 +85,39 @@ std::shared_ptr<const AudioSamples> Ramp(int64_t frames) {
     return s;
 }
 
+// A voice at the mixer's rate plays its samples as they are, block after block and across its
+// loop's end, in mono and stereo, and a volume change ramps over the next block.
+TEST(AudioMixer, AVoiceAtTheMixersRatePlaysItsSamplesExactlyAcrossBlocksAndLoops) {
+    for (int channels : {1, 2}) {
+        SCOPED_TRACE(channels);
+        auto clip = std::make_shared<AudioSamples>();
+        clip->frames = 250;
+        clip->channels = channels;
+        clip->frequency = kRate;
+        for (int i = 0; i < 250; ++i)
+            for (int c = 0; c < channels; ++c)
+                clip->data.push_back((c ? -1.0f : 1.0f) * float(i + 1) / 250.0f);
+        AudioMixer m(kRate);
+        VoiceId v = m.Play({.samples = clip, .volume = 0.5f, .loop = true});
+        std::vector<float> out(200);
+        for (int block = 0; block < 10; ++block) {
+            std::fill(out.begin(), out.end(), 0.0f);
+            m.Render(out.data(), 100);
+            for (int i = 0; i < 100; ++i) {
+                const float* sample = &clip->data[size_t((block * 100 + i) % 250 * channels)];
+                ASSERT_EQ(out[size_t(2 * i)], sample[0] * 0.5f) << "frame " << block * 100 + i;
+                ASSERT_EQ(out[size_t(2 * i + 1)], sample[channels - 1] * 0.5f) << "frame " << block * 100 + i;
+            }
+        }
+        m.set_volume(v, 0.25f);
+        std::fill(out.begin(), out.end(), 0.0f);
+        m.Render(out.data(), 100);
+        for (int i = 0; i < 100; ++i)
+            EXPECT_NEAR(out[size_t(2 * i)],
+                        clip->data[size_t(i * channels)] * (0.5f - 0.25f * float(i + 1) / 100), 1e-6f);
+    }
+}
+
 struct SkipCase {
     const char* name;
     VoiceSettings voice;
