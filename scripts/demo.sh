@@ -55,6 +55,8 @@ ARBOOK_DEMO_PASSWORD=demo-password-1 "$arbook" play content/demo --cloud "local:
   --tracker opencv --camera synthetic:content/demo/camera/journey_path.json \
   --frames 4900 --size 1280x720 --log out/demo.jsonl --record out/demo.mp4 "${@:2}"
 "$arbook" family --store "$journey/store.sqlite3" progress > out/demo-progress.txt
+# The book to print and point a webcam at (--camera device:0): every page at its printed size.
+"$arbook" book print content/demo -o out/demo-book.pdf > out/demo-book.txt
 python3 scripts/check_recording.py out/demo.mp4 --longest-flat 1.5 > out/demo-check.txt
 python3 scripts/contact_sheet.py out/demo.mp4 out/demo.jsonl out/demo-sheet.png \
   "Splash|100|0" "Sign-in|Scene loaded: MainMenu|50" "Picking a child|Adding child|40" \
@@ -217,6 +219,7 @@ PY
 echo "demo: the journey (splash, gate, sign-in, a child picked, the headset, the dinosaur, garden, coloring and" \
   "rocket pages, Neptune and back) is recorded in out/demo.mp4 with its sound, log out/demo.jsonl;" \
   "one frame per screen: out/demo-sheet.png; $(cat out/demo-check.txt)"
+echo "demo: the book to print, every page at its printed size on an A4 sheet: out/demo-book.pdf ($(cat out/demo-book.txt))"
 echo "demo: the progress the journey recorded, as arbook family progress prints it (out/demo-progress.txt):"
 sed 's/^/  /' out/demo-progress.txt
 echo "demo: start-up, the permission gate and the menus are in out/demo-start.mp4 (both runs);" \
