@@ -7,7 +7,7 @@
 //
 // The gaze ray's query alone among 200 and 2,000 boxes of a randomised room (goals: 2 µs and
 // 5 µs a ray), beside the same query asking every collider in turn, as queries did before the
-// physics world kept a tree of bounds.
+// physics world kept a tree of bounds; and both again with a tenth of the items moving a frame.
 
 #include <benchmark/benchmark.h>
 
@@ -212,25 +212,57 @@ void BM_GazeRay(benchmark::State& state) {
 BENCHMARK(BM_GazeRay)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 // The peer: every collider asked in turn (with the query's checks), the nearest hit kept.
+bool EveryCollider(const GazeRoom& room, const Ray& ray, RaycastHit& hit) {
+    RaycastHit h;
+    bool found = false;
+    for (const Collider* c : room.colliders)
+        if (c->isActiveAndEnabled() && LayerMask(LayerMask::DefaultRaycastLayers).Contains(c->layer()) &&
+            !c->isTrigger && c->Raycast(ray, h, kGazeDistance) && (!found || h.distance < hit.distance)) {
+            hit = h;
+            found = true;
+        }
+    return found;
+}
+
 void BM_GazeRayEveryCollider(benchmark::State& state) {
     GazeRoom room(int(state.range(0)));
     size_t next = 0, hits = 0;
     for (auto _ : state) {
-        const Ray& ray = room.rays[next++ & 1023];
-        RaycastHit hit, h;
-        bool found = false;
-        for (const Collider* c : room.colliders)
-            if (c->isActiveAndEnabled() && LayerMask(LayerMask::DefaultRaycastLayers).Contains(c->layer()) &&
-                !c->isTrigger && c->Raycast(ray, h, kGazeDistance) && (!found || h.distance < hit.distance)) {
-                hit = h;
-                found = true;
-            }
-        hits += found;
+        RaycastHit hit;
+        hits += EveryCollider(room, room.rays[next++ & 1023], hit);
         benchmark::DoNotOptimize(hit);
     }
     state.counters["hit share"] = double(hits) / double(state.iterations());
 }
 BENCHMARK(BM_GazeRayEveryCollider)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// A tenth of the items move a frame (sway, grow out of the page) before the frame's ray: the tree
+// refits their bounds, and is rebuilt now and then, inside the timer. The peer moves the same
+// items and asks every collider in turn.
+void MoveATenth(GazeRoom& room, size_t frame) {
+    const size_t moving = room.colliders.size() / 10;
+    for (size_t i = 0; i < moving; ++i) {
+        Transform* t = room.colliders[(frame * moving + i) % room.colliders.size()]->transform();
+        t->set_localPosition(t->localPosition() + Vec3(0.01f * float(frame % 3) - 0.01f, 0.0f, 0.0f));
+    }
+}
+
+void BM_GazeRayWhileItemsMove(benchmark::State& state) {
+    GazeRoom room(int(state.range(0)));
+    const bool everyCollider = state.range(1) != 0;
+    size_t frame = 0;
+    for (auto _ : state) {
+        MoveATenth(room, ++frame);
+        RaycastHit hit;
+        const Ray& ray = room.rays[frame & 1023];
+        benchmark::DoNotOptimize(everyCollider ? EveryCollider(room, ray, hit)
+                                               : Physics::Raycast(ray, hit, kGazeDistance));
+    }
+}
+BENCHMARK(BM_GazeRayWhileItemsMove)
+    ->ArgsProduct({{200, 2000}, {0, 1}})
+    ->ArgNames({"items", "every_collider"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -241,6 +273,12 @@ int main(int argc, char** argv) {
          "BM_GazeRayEveryCollider/200"},
         {"gaze ray, 2000 boxes / every collider asked in turn", "BM_GazeRay/2000",
          "BM_GazeRayEveryCollider/2000"},
+        {"gaze ray, 200 boxes, a tenth moving a frame / every collider asked in turn",
+         "BM_GazeRayWhileItemsMove/items:200/every_collider:0",
+         "BM_GazeRayWhileItemsMove/items:200/every_collider:1"},
+        {"gaze ray, 2000 boxes, a tenth moving a frame / every collider asked in turn",
+         "BM_GazeRayWhileItemsMove/items:2000/every_collider:0",
+         "BM_GazeRayWhileItemsMove/items:2000/every_collider:1"},
         {"gaze physics query / AR frame", "BM_GazePhysicsQueryOnly", "BM_ArFrameSteady"},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
