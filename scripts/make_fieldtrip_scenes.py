@@ -375,8 +375,7 @@ def safari():
             comp("BoxCollider", size=size, center=centre), comp("ReticleInteraction"),
             comp("SafariVRAnimal", animalAudio=f"Trip_{name}", guideAudio=f"Trip_Guide{name}", animalAudioDelay=0.3,
                  guideAudioDelay=1.2, animalAnimation=f"#{key}", idleAnimationClip=f"{glb}#Idle",
-                 activeAnimationClips=[f"{glb}#{c}" for c in clips]),
-            comp("LogWriter", prefix=f"{name}: ")]))
+                 activeAnimationClips=[f"{glb}#{c}" for c in clips])]))
     trees = [model(f"Acacia{i}", "acacia.glb", pos=[x, ground.at(x, z), z], rot=[0, r, 0], scale=sc)
              for i, (x, z, r, sc) in enumerate([(-12, 14, 10, 1.4), (10, 16, 80, 1.1), (18, -4, 150, 1.5),
                                                  (-16, -8, 220, 1.2), (-3, 24, 300, 1.6), (4, -18, 40, 1.3)])]
@@ -694,17 +693,12 @@ def constellation(name, label, item, chime, stars, lines):
     return obj(name, [comp("BoxCollider", size=[spread * 2.2] * 3),
                       comp("ReticleInteraction", hideOnEndHovering=False),
                       comp("ConstellationTrigger", labelText=f"#label{name}", targetingAudio=chime,
-                           particles=f"#sparkle{name}"),
-                      comp("LogWriter", prefix="Sky: ")],
+                           particles=f"#sparkle{name}")],
                kids, pos=centre, rot=[0, 0, 0], layer=GAZE_LAYER)
 
 
 def night_sky():
     groups = [constellation(*c) for c in CONSTELLATIONS]
-    # Each group's name is spoken as it is revealed: its label's narration follows the chime.
-    for g, c in zip(groups, CONSTELLATIONS):
-        g["components"].insert(2, comp("InteractiveEvent", onClicked=[{"target": f"#voice", "method": "Info",
-                                                                        "args": [f"{c[1]} is revealed"]}]))
     lines = [(1.5, "Look up at the stars! Look at a group\nof stars to hear its name.", "Trip_SkyIntro")]
     write("timelines/trips/NightSky.timeline.json", {"duration": 8.0, "tracks": narration(lines, 8.0)})
     objects = frame([0.01, 0.01, 0.03, 1], head_y=1.4, keep_reticle=True, gaze=90.0) + [
