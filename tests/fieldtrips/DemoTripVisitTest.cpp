@@ -262,12 +262,20 @@ std::vector<TripCase> Cases() {
          "page8",
          "3",
          "Sky page",
-         {"Gallery: photo 1 flies", "Gallery: photo 6 flies"},
+         {"Gallery: photo 1 flies", "Gallery: photo 2 flies", "Gallery: photo 3 flies",
+          "Gallery: photo 4 flies", "Gallery: photo 5 flies", "Gallery: photo 6 flies"},
          {{24.0,
            [] {
                auto photos = All<PolaroidSlide>();
                EXPECT_EQ(photos.size(), 6u);
-               for (auto* p : photos) EXPECT_TRUE(p->arrived()) << p->sceneObject()->name();
+               for (auto* p : photos) {
+                   EXPECT_TRUE(p->arrived()) << p->sceneObject()->name();
+                   // PhotoN on PlaceN: each flew to its own place on the walls.
+                   ASSERT_TRUE(p->target);
+                   EXPECT_EQ(p->target->sceneObject()->name().substr(5), p->sceneObject()->name().substr(5));
+                   EXPECT_LT(glm::distance(p->transform()->position(), p->target->position()), 0.05f)
+                       << p->sceneObject()->name();
+               }
            }}}},
     };
 }
