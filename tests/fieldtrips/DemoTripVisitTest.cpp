@@ -1,7 +1,7 @@
-// The demo book's field trips as a child takes them: the page found with one portal in the middle
-// of the view, the gaze on it, the trip with the head the demo runs use (the book's
-// input/trip-<trip>.json), what the trip shows checked while it runs, the back button, and the
-// page again.
+// The demo book's field trips as a child takes them, in mono and in headset mode: the page found
+// with one portal in the middle of the view, the gaze on it, the trip with the head the demo runs
+// use (the book's input/trip-<trip>.json), what the trip shows checked while it runs, the back
+// button, and the page again.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <cctype>
 #include <fstream>
 #include <functional>
+#include <tuple>
 
 #include "TripScene.h"
 #include "fieldtrips/CaveVRStalactite.h"
@@ -97,13 +98,16 @@ std::string Lower(std::string s) {
     return s;
 }
 
-class DemoTrip : public ::testing::TestWithParam<TripCase> {};
+using TripInMode = std::tuple<TripCase, DisplayMode>;
+
+class DemoTrip : public ::testing::TestWithParam<TripInMode> {};
 
 TEST_P(DemoTrip, FromItsPortalThroughTheTripAndBackToThePage) {
-    const TripCase& c = GetParam();
+    const TripCase& c = std::get<0>(GetParam());
+    const DisplayMode mode = std::get<1>(GetParam());
     Log::SetStderr(false);
     LogCapture log;
-    ResetVrStatics(DisplayMode::Mono);
+    ResetVrStatics(mode);
     Screen::SetResolution(1280, 720);
     DeviceInfo::SetDisplayDensity(190, 190);
     Permissions::Reset();
@@ -126,6 +130,12 @@ TEST_P(DemoTrip, FromItsPortalThroughTheTripAndBackToThePage) {
             engine.Step(1.0 / 60);
             const std::string active = TargetBook::Active();
             if (active == c.trip && tripAt < 0) tripAt = f;
+            if (active == c.trip && f == tripAt + 5) {
+                ASSERT_TRUE(StereoVRHelper::Instance);
+                SceneObject* rig = StereoVRHelper::Instance->mainCamera();
+                ASSERT_NE(rig, nullptr);
+                EXPECT_EQ(rig->name(), mode == DisplayMode::Mono ? "MonoCamera" : "StereoCamera");
+            }
             while (tripAt > 0 && checked < c.moments.size() && active == c.trip &&
                    f - tripAt >= c.moments[checked].at * 60) {
                 SCOPED_TRACE(c.trip + " at " + std::to_string(c.moments[checked].at) + " s");
@@ -280,7 +290,14 @@ std::vector<TripCase> Cases() {
     };
 }
 
-INSTANTIATE_TEST_SUITE_P(DemoBook, DemoTrip, ::testing::ValuesIn(Cases()),
-                         [](const auto& info) { return info.param.trip; });
+// Through the headset's two eyes as well as with the phone's one camera: the same gaze, the same
+// trip.
+INSTANTIATE_TEST_SUITE_P(DemoBook, DemoTrip,
+                         ::testing::Combine(::testing::ValuesIn(Cases()),
+                                            ::testing::Values(DisplayMode::Mono, DisplayMode::Headset)),
+                         [](const auto& info) {
+                             return std::get<0>(info.param).trip + "_" +
+                                    std::string(ModeName(std::get<1>(info.param)));
+                         });
 
 }  // namespace
