@@ -2,7 +2,9 @@
 // a fresh engine to its first frame: models, terrains, textures and templates read and uploaded),
 // and its average frame two ways: drawn (the frame logic, the draw lists and the GPU, waited for),
 // and with the null device (the frame logic: scripts, timelines, particles, animation, physics,
-// and the draw lists, no GPU). The drawing's share is the difference, printed per trip.
+// and the draw lists, no GPU). The drawing's share is the difference, printed per trip; the drawn
+// runs' CPU column is the main thread's (logic, draw lists and GL calls), the rest of their real
+// time is llvmpipe's rasterising threads. Pin it to a few cores: taskset -c 4-7.
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +24,7 @@
 #include "platform/device/GyroscopeService.h"
 #include "platform/device/XRSettings.h"
 #include "platform/media/AudioService.h"
+#include "platform/particles/ParticleSystem.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/gles/GlesDevice.h"
 #include "platform/render/null/NullRenderDevice.h"
@@ -107,6 +110,11 @@ void BM_TripFrame(benchmark::State& state, std::string name, double from, bool g
         for (int i = 0; i < int(from * 60); ++i) trip.Step();
         for (auto _ : state) trip.Step();
         if (Active() != name) state.SkipWithError("the trip ended during the bench");
+        // The same work drawn or not: the particles alive at the end, in both.
+        int particles = 0;
+        for (ParticleSystem* p : trip.engine->FindObjectsOfType<ParticleSystem>())
+            particles += p->particleCount();
+        state.counters["particles"] = particles;
     }
     Graphics::SetDevice(nullptr);
 }
