@@ -39,6 +39,10 @@ constexpr int kFramePyramid = 8;
 constexpr int kStrokeWidth = 15;
 constexpr float kInkFrom = 0.05f, kInkFull = 0.32f;
 constexpr double kLinesSmoothing = 0.8;
+// Darkness is measured against paper at least this bright: in the dark parts of a room the
+// sensor's noise is a large share of the little light there and would read as ink everywhere,
+// crowding the page's own lines out of the frame's features.
+constexpr int kPaperFloor = 100;
 
 // ORB reports a keypoint found at pyramid level o as its level position times 1.2^o, which puts
 // it half a level pixel off towards the origin; homographies mixing levels feel that offset.
@@ -78,17 +82,17 @@ cv::Mat PageFeatures::Lines(const cv::Mat& image) {
     cv::morphologyEx(v, paper, cv::MORPH_CLOSE,
                      cv::getStructuringElement(cv::MORPH_RECT, cv::Size(kStrokeWidth, kStrokeWidth)));
     cv::Mat out(v.size(), CV_8U);
-    // ink = 1 - v / paper, mapped from [kInkFrom, kInkFull] to [white, black]; by table, per
+    // ink = (paper - v) / paper, mapped from [kInkFrom, kInkFull] to [white, black]; by table, per
     // (paper, v) pair would be large, so per pixel with a reciprocal table.
     float inv[256];
-    for (int i = 0; i < 256; ++i) inv[i] = i > 0 ? 1.0f / float(i) : 0.0f;
+    for (int i = 0; i < 256; ++i) inv[i] = 1.0f / float(std::max(i, kPaperFloor));
     const float gain = 255.0f / (kInkFull - kInkFrom);
     for (int y = 0; y < v.rows; ++y) {
         const uchar* pv = v.ptr(y);
         const uchar* pp = paper.ptr(y);
         uchar* o = out.ptr(y);
         for (int x = 0; x < v.cols; ++x) {
-            float ink = 1.0f - float(pv[x]) * inv[pp[x]];
+            float ink = float(int(pp[x]) - int(pv[x])) * inv[pp[x]];
             o[x] = cv::saturate_cast<uchar>(255.0f - (ink - kInkFrom) * gain);
         }
     }

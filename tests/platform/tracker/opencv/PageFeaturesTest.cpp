@@ -45,3 +45,18 @@ TEST(PageFeatures, LinesOfAColouredInPageAreTheLinesOfItsLineArt) {
     EXPECT_GT(lines, 0.95);
     EXPECT_LT(1 - lines, (1 - grey) / 5) << "the colouring is gone from the lines, not from the grey";
 }
+
+TEST(PageFeatures, LinesOfADarkNoisyBackgroundAreBlankWhileADimPageKeepsItsLines) {
+    // A dark room beside a page in dim light: the room's sensor noise is no ink, the page's print is.
+    cv::Mat frame(240, 480, CV_8UC3, cv::Scalar::all(18));
+    cv::Mat noise(frame.size(), CV_8UC3);
+    cv::RNG(5).fill(noise, cv::RNG::UNIFORM, 0, 14);
+    frame += noise;
+    cv::Rect paper(240, 0, 240, 240);
+    frame(paper).setTo(cv::Scalar::all(140));
+    cv::line(frame, {300, 40}, {300, 200}, cv::Scalar::all(20), 3);
+    cv::Mat lines = PageFeatures::Lines(frame);
+    cv::Mat dark = lines(cv::Rect(10, 10, 200, 220));
+    EXPECT_EQ(cv::countNonZero(dark < 200), 0) << "no ink in the dark";
+    EXPECT_LT(lines.at<uchar>(120, 300), 40) << "the printed line on the dim page";
+}
