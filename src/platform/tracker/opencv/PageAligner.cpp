@@ -54,6 +54,8 @@ constexpr double kDamping = 1e-3;
 constexpr double kSettled = 1.0;
 constexpr int kMinSitting = 8;
 constexpr double kMinSpread = 0.3;
+// How well a settled cell says where it is (work pixels), at best.
+constexpr double kCellNoise = 0.3;
 
 cv::Matx33d WorkFromReference(cv::Size work, int refW, int refH) {
     double kx = double(work.width) / refW, ky = double(work.height) / refH;
@@ -83,6 +85,7 @@ struct PageAligner::Match {
     int blur = 0;
     double share = 0;  // agreement
     int textured = 0;
+    int ringTextured = 0, ringAgree = 0;  // the outer ring's cells, which the share leaves out
     // What the cells say about where they are: a cell with a corner pins both directions, a cell
     // with an edge only the direction across it (`normal`); `offset` is from its place (work pixels)
     // to where it matched best.
@@ -237,7 +240,8 @@ PageAligner::Result PageAligner::Run(int t, const cv::Mat& frame, const cv::Matx
                     double va = c.sum2[b] / a - (c.sum[b] / a) * (c.sum[b] / a),
                            vb = sbb[i] / a - (sb[i] / a) * (sb[i] / a);
                     if (va < kTextured * kTextured || vb < 1e-6) continue;
-                    double cov = Dot(scale.blurredF[b], c.inner, w, c.inner + cv::Point(R, R)) / a - (c.sum[b] / a) * (sb[i] / a);
+                    double cov = Dot(scale.blurredF[b], c.inner, w, c.inner + cv::Point(R, R)) / a -
+                                 (c.sum[b] / a) * (sb[i] / a);
                     total += cov / std::sqrt(va * vb);
                     ++n;
                 }
@@ -268,7 +272,8 @@ PageAligner::Result PageAligner::Run(int t, const cv::Mat& frame, const cv::Matx
                     const double s1 = area(sums, at), s2 = area(squares, at);
                     const double vw = s2 - s1 * s1 / a;
                     const double cov = Dot(scale.blurredF[blur], c.inner, w, at) - mean * s1;
-                    score.at<float>(dy + radius, dx + radius) = vw > 1e-6 ? float(cov / (spread * std::sqrt(vw))) : 0.0f;
+                    score.at<float>(dy + radius, dx + radius) =
+                        vw > 1e-6 ? float(cov / (spread * std::sqrt(vw))) : 0.0f;
                 }
             double peak;
             cv::Point at;
@@ -306,8 +311,11 @@ PageAligner::Result PageAligner::Run(int t, const cv::Mat& frame, const cv::Matx
             // Agrees where it stands: as good there as anywhere near (an edge matches all along itself).
             float here = score.at<float>(radius, radius);
             // A blurred page's correlation changes slowly with a shift: the margin narrows with it.
-            agree += c.judged && here >= kCellMatch &&
-                     peak - here <= kPeakMargin / (1 + 0.5 * kBlurs[blur] * kBlurs[blur]);
+            const bool agrees =
+                here >= kCellMatch && peak - here <= kPeakMargin / (1 + 0.5 * kBlurs[blur] * kBlurs[blur]);
+            agree += c.judged && agrees;
+            m.ringTextured += !c.judged;
+            m.ringAgree += !c.judged && agrees;
         }
         m.share = m.textured ? double(agree) / (m.textured + unexplained) : 0.0;
         return m;
@@ -384,6 +392,49 @@ PageAligner::Result PageAligner::Run(int t, const cv::Mat& frame, const cv::Matx
         return true;
     };
 
+    // How far the page's corners could be off given where the cells that say where they are lie
+    // (work pixels): the fit's covariance, with each cell's offset measured to about kCellNoise,
+    // carried to the corners. Cells bunched in one part of the page leave the far corners loose.
+    auto cornerSpread = [&](const Match& m, cv::Size work) {
+        const double cx = work.width / 2.0, cy = work.height / 2.0,
+                     sn = std::max(work.width, work.height) / 2.0;
+        cv::Matx<double, 8, 8> A = cv::Matx<double, 8, 8>::zeros();
+        double sum = 0;
+        int rows = 0;
+        auto add = [&](const double(&j)[8]) {
+            for (int i = 0; i < 8; ++i)
+                for (int k = 0; k < 8; ++k) A(i, k) += j[i] * j[k];
+            ++rows;
+        };
+        for (const auto& c : m.constraints) {
+            double x = (c.at.x - cx) / sn, y = (c.at.y - cy) / sn;
+            double jx[8] = {x, y, 1, 0, 0, 0, -x * x, -x * y}, jy[8] = {0, 0, 0, x, y, 1, -x * y, -y * y};
+            if (c.normal.x == 0 && c.normal.y == 0) {
+                add(jx), add(jy);
+                sum += c.offset.dot(c.offset);
+            } else {
+                double jn[8];
+                for (int k = 0; k < 8; ++k) jn[k] = c.normal.x * jx[k] + c.normal.y * jy[k];
+                add(jn);
+                double d = c.offset.dot(c.normal);
+                sum += d * d;
+            }
+        }
+        if (rows < kMinConstraints) return 1e9;
+        for (int i = 0; i < 8; ++i) A(i, i) += kDamping * (1 + A(i, i));
+        cv::Matx<double, 8, 8> C;
+        if (cv::invert(A, C, cv::DECOMP_CHOLESKY) == 0) return 1e9;
+        const double noise = std::max(kCellNoise, std::sqrt(sum / rows)) / sn;
+        double worst = 0;
+        for (auto [x, y] :
+             {std::pair{-cx / sn, -cy / sn}, {cx / sn, -cy / sn}, {cx / sn, cy / sn}, {-cx / sn, cy / sn}}) {
+            cv::Matx<double, 8, 1> jx(x, y, 1, 0, 0, 0, -x * x, -x * y), jy(0, 0, 0, x, y, 1, -x * y, -y * y);
+            double v = (jx.t() * C * jx)(0) + (jy.t() * C * jy)(0);
+            worst = std::max(worst, std::sqrt(v) * noise * sn);
+        }
+        return worst;
+    };
+
     const Scale& scale = ScaleAt(*page, t, step);
     const cv::Matx33d S =
         WorkFromReference(scale.image.size(), target.referenceWidth, target.referenceHeight);
@@ -443,7 +494,18 @@ PageAligner::Result PageAligner::Run(int t, const cv::Mat& frame, const cv::Matx
         result.converged = last.constraints.size() >= size_t(kMinSitting) && spread >= kMinSpread;
     }
     result.homography = hw * S;
+    if (result.converged) {
+        const cv::Size work = scale.image.size();
+        std::vector<cv::Point2f> box{
+            {0, 0}, {float(work.width), 0}, {float(work.width), float(work.height)}, {0, float(work.height)}},
+            seen;
+        cv::perspectiveTransform(box, seen, cv::Matx33f(hw));
+        result.cornerSpread =
+            cornerSpread(last, work) * std::sqrt(std::abs(cv::contourArea(seen)) / work.area());
+    }
     result.agreement = last.share;
+    result.ringCells = last.ringTextured;
+    result.ringAgreement = last.ringTextured ? double(last.ringAgree) / last.ringTextured : 1.0;
     result.cells = last.textured;
     result.blur = last.blur;
     return result;

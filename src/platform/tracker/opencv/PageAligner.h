@@ -27,6 +27,13 @@ public:
         double agreement = 0;
         int cells = 0;  // textured cells in view
         int blur = 0;   // how blurred the frame looked: 0 (sharp) to kBlurCount - 1
+        // When converged: how far the page's corners could be off (frame pixels, about one standard
+        // deviation), from where the cells that pin the page lie.
+        double cornerSpread = 0;
+        // The same share for the cells of the page's outer ring (its printed frame, if it has one),
+        // which the agreement leaves out, and how many of them are textured and in view.
+        double ringAgreement = 1;
+        int ringCells = 0;
     };
 
     // Targets must outlive the aligner or the next Load.

@@ -37,6 +37,17 @@ constexpr double kMinAgreement = 0.5;
 constexpr double kBlurredAgreement = 0.1;  // more per step of blur
 constexpr int kMinCells = 6;
 constexpr double kGoneAgreement = 0.2;
+// A believable alignment that has not settled is given one more run from where it ended, and
+// taken when that settles close by (frame pixels): a start far off needs more passes, but an
+// alignment that wanders is not trusted.
+constexpr double kSecondRunReach = 1.5;
+// A pose is refused when its corners are loose: the cells that pin it leave them uncertain by more
+// than this (frame pixels), as when they bunch in one part of the page.
+constexpr double kMaxCornerSpread = 3.0;
+// Line art carries much of its shape in its printed frame; a pose that misses it (a sparse drawing
+// matched, the frame extrapolated) is refused where enough of the frame is in view to tell.
+constexpr double kMinRingAgreement = 0.3;
+constexpr int kMinRingCells = 8;
 
 // Matches of one page turn and scale alike: ORB's orientations differ by the page's roll (give or
 // take what a tilt of 40 degrees bends them) and sizes by its scale. Random matches spread over
@@ -184,7 +195,9 @@ bool PageDetector::Believable(const PageAligner::Result& r) {
     return r.cells >= kMinCells && r.agreement >= kMinAgreement + kBlurredAgreement * r.blur;
 }
 
-bool PageDetector::StillThere(const PageAligner::Result& r) { return r.cells >= kMinCells && r.agreement >= kMinAgreement; }
+bool PageDetector::StillThere(const PageAligner::Result& r) {
+    return r.cells >= kMinCells && r.agreement >= kMinAgreement;
+}
 
 bool PageDetector::Gone(const PageAligner::Result& r) {
     return r.cells >= kMinCells && r.agreement < kGoneAgreement;
@@ -224,7 +237,9 @@ bool PageDetector::Verify(int t, const std::vector<cv::Point2f>& ref, const std:
         for (int y = std::max(0, gy - 1); y <= std::min(rows - 1, gy + 1); ++y)
             for (int x = std::max(0, gx - 1); x <= std::min(cols - 1, gx + 1); ++x)
                 for (int k : grid[size_t(y) * cols + x]) {
-                    if (std::abs(projected[k].x - p.x) > kGuideRadius || std::abs(projected[k].y - p.y) > kGuideRadius) continue;
+                    if (std::abs(projected[k].x - p.x) > kGuideRadius ||
+                        std::abs(projected[k].y - p.y) > kGuideRadius)
+                        continue;
                     int d = Hamming(features.descriptors.ptr(int(q)), td.ptr(k));
                     if (d < bestD) bestD = d, best = k;
                 }
@@ -251,7 +266,18 @@ bool PageDetector::Verify(int t, const std::vector<cv::Point2f>& ref, const std:
 
     // The picture must agree: align the page image with the frame and compare them.
     PageAligner::Result aligned = Align(t, frame, estimate);
+    if (aligned.aligned && !aligned.converged && Believable(aligned)) {
+        PageAligner::Result second = Align(t, frame, aligned.homography);
+        auto a = Corners(t, aligned.homography), b = Corners(t, second.homography);
+        double moved = 0;
+        for (int i = 0; i < 4; ++i) moved = std::max(moved, double(cv::norm(a[i] - b[i])));
+        if (moved <= kSecondRunReach) aligned = second;
+    }
     if (!aligned.converged || !Believable(aligned) || !PlausibleOutline(t, aligned.homography, frame.size))
+        return false;
+    if (aligned.cornerSpread > kMaxCornerSpread) return false;
+    if (targets_[t]->info.channel == TrackerDataSet::Channel::Lines && aligned.ringCells >= kMinRingCells &&
+        aligned.ringAgreement < kMinRingAgreement)
         return false;
     out.target = t;
     out.homography = aligned.homography;
