@@ -10,7 +10,9 @@ namespace arbook {
 
 namespace {
 
-const std::string kVertex = R"(#version 300 es
+// Plain literals, not strings: other modules register their shaders while the program starts,
+// possibly before this file's own objects are made, and these must be there already.
+constexpr const char* kVertex = R"(#version 300 es
 precision highp float;
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -54,7 +56,7 @@ void main() {
 
 // The hull of an outline: the surface pushed out along its smoothed normals by a constant width
 // on screen, whatever the distance.
-const std::string kOutlineVertex = R"(#version 300 es
+constexpr const char* kOutlineVertex = R"(#version 300 es
 precision highp float;
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -93,7 +95,7 @@ void main() {
 }
 )";
 
-const std::string kFragmentHead = R"(#version 300 es
+constexpr const char* kFragmentHead = R"(#version 300 es
 precision mediump float;
 in highp vec3 v_worldPos;
 in vec3 v_normal;
@@ -108,7 +110,7 @@ out vec4 fragColor;
 // original engine's mobile path takes: a Lambert diffuse, a fitted specular term without its own
 // Fresnel, and an ambient that is a sky above and the ground below, which is how a model on a
 // printed page in a room is lit. Colours are stored as displayed (gamma 2); light adds up linear.
-const std::string kLighting = R"(
+constexpr const char* kLighting = R"(
 #ifndef LIGHT_COUNT
 #define LIGHT_COUNT 0
 #endif
@@ -410,12 +412,18 @@ std::vector<const GlesShaderSource*> GlesShaderSource::All() {
     return out;
 }
 
-const std::string& GlesShaderSource::StandardVertex() { return kVertex; }
+const std::string& GlesShaderSource::StandardVertex() {
+    static const std::string s = kVertex;
+    return s;
+}
 
 std::string GlesShaderSource::Fragment(const std::string& declarations, const std::string& body) {
     return Frag(declarations, body);
 }
 
-const std::string& GlesShaderSource::LightingLibrary() { return kLighting; }
+const std::string& GlesShaderSource::LightingLibrary() {
+    static const std::string s = kLighting;
+    return s;
+}
 
 }  // namespace arbook
