@@ -140,11 +140,8 @@ for f in "${faces[@]}"; do shots+=(--screenshot-at "${f#*:}:out/demo-360-$(echo 
 "$arbook" play content/demo --scene scenes/SpaceDemo.scene.json \
   --tracker opencv --camera synthetic:content/demo/camera/space_path.json \
   --frames 2610 --size 1280x720 --log out/demo-space.jsonl \
-  --record out/demo-space-picture.mp4 --audio-out out/demo-space.wav \
+  --record out/demo-space.mp4 \
   --screenshot-at 2420:out/demo-space-star.png --screenshot-at 1380:out/demo-space-globe.png
-ffmpeg -loglevel error -y -i out/demo-space-picture.mp4 -i out/demo-space.wav -map 0:v -map 1:a \
-  -c:v copy -c:a aac -b:a 128k -shortest out/demo-space.mp4
-rm out/demo-space-picture.mp4
 # The parent portal in headless Chromium: a parent signs up, adds two children, signs out and in,
 # the app records a step and the open page shows it; screenshots at desktop and phone widths.
 # Skipped, with the reason, where no browser or driver can be had.
