@@ -42,8 +42,9 @@ constexpr double kGoneAgreement = 0.2;
 // alignment that wanders is not trusted.
 constexpr double kSecondRunReach = 1.5;
 // A pose is refused when its corners are loose: the cells that pin it leave them uncertain by more
-// than this (frame pixels), as when they bunch in one part of the page.
-constexpr double kMaxCornerSpread = 3.0;
+// than this (frame pixels, one standard deviation; errors of two or three of them happen), as when
+// they bunch in one part of the page.
+constexpr double kMaxCornerSpread = 2.0;
 // Line art carries much of its shape in its printed frame; a pose that misses it (a sparse drawing
 // matched, the frame extrapolated) is refused where enough of the frame is in view to tell.
 constexpr double kMinRingAgreement = 0.3;
