@@ -37,10 +37,10 @@
 #     recorded to video with its sound, with a still of the star;
 # 12. the parent portal in headless Chromium: sign-up, two children, sign-in again, and the step
 #     the app records shown on the open page; screenshots at desktop and phone widths;
-# 13. three field trips, each through its page's portal and back: the safari (the lion and the
-#     zebra perform while the gaze rests on them), Mars (the rover drives round over the rocks)
-#     and the night sky (the Great Bear and Orion light up and say their names); recorded to
-#     video with their sound, with stills.
+# 13. four field trips, each through its page's portal and back: the cave in headset mode (the
+#     stalactites grow and drip), the safari (the lion and the zebra perform while the gaze rests
+#     on them), Mars (the rover drives round over the rocks) and the night sky (the Great Bear
+#     and Orion light up and say their names); recorded to video with their sound, with stills.
 # Then prints a short summary of what happened and where the outputs are.
 set -euo pipefail
 arbook=${1:-build/release/apps/arbook/arbook}
@@ -155,12 +155,14 @@ if [ "$portal_walk" != 0 ] && [ "$portal_walk" != 77 ]; then
 fi
 # Field trips (scripts/make_fieldtrip_scenes.py made their scenes, camera paths and head paths):
 # the page with the trip's portal in the middle of the view, the trip, down at the back button.
-trips=("safari 1840 855:lion 1335:zebra" "mars 1840 800:start 1250:drive" "nightsky 1900 1130:bear 1580:orion")
+# The cave through the headset's two eyes and lens, the others with the phone's one camera.
+trips=("cave 2140 headset 1000:grow 1700:drips" "safari 1840 mono 855:lion 1335:zebra"
+       "mars 1840 mono 800:start 1250:drive" "nightsky 1900 mono 1130:bear 1580:orion")
 for t in "${trips[@]}"; do
-  read -r key frames stills <<<"$t"
+  read -r key frames mode stills <<<"$t"
   shots=()
   for s in $stills; do shots+=(--screenshot-at "${s%%:*}:out/demo-trip-$key-${s#*:}.png"); done
-  "$arbook" play content/demo --scene AR_Main --tracker opencv --dpi 190 --display-mode mono \
+  "$arbook" play content/demo --scene AR_Main --tracker opencv --dpi 190 --display-mode "$mode" \
     --camera "synthetic:content/demo/camera/trip_${key}_path.json" --input "content/demo/input/trip-$key.json" \
     --frames "$frames" --size 1280x720 --log "out/demo-trip-$key.jsonl" --record "out/demo-trip-$key.mp4" "${shots[@]}"
 done
@@ -179,6 +181,7 @@ for path, title in (("out/demo.jsonl", "the journey"), ("out/demo-ar.jsonl", "AR
                     ("out/demo-world.jsonl", "world page and its 360 video"),
                     ("out/demo-lab.jsonl", "lab page, lab video, hub and 360 video"),
                     ("out/demo-space.jsonl", "space pages run"),
+                    ("out/demo-trip-cave.jsonl", "field trip to the cave, in headset mode"),
                     ("out/demo-trip-safari.jsonl", "field trip to the safari"),
                     ("out/demo-trip-mars.jsonl", "field trip to Mars"),
                     ("out/demo-trip-nightsky.jsonl", "field trip to the night sky")):
@@ -204,7 +207,7 @@ for face in faces:
     seen.append(f"{face}: {'shown' if nearest == face else 'MISSING, ' + nearest + ' shown'}")
 print("demo, 360 video: the face in view, per head pose: " + ", ".join(seen))
 # Each field trip must have been entered from its page and left for the page again.
-for key, scene in (("safari", "Safari"), ("mars", "Mars"), ("nightsky", "NightSky")):
+for key, scene in (("cave", "Cave"), ("safari", "Safari"), ("mars", "Mars"), ("nightsky", "NightSky")):
     loaded = [json.loads(l)["message"] for l in open(f"out/demo-trip-{key}.jsonl")]
     loaded = [m for m in loaded if m.startswith("Scene loaded: ")]
     went = f"Scene loaded: {scene}" in loaded and loaded.index(f"Scene loaded: {scene}") < len(loaded) - 1 \
@@ -239,5 +242,6 @@ if [ "$portal_walk" = 0 ]; then
 else
   echo "demo: the parent portal's browser walk was skipped: $(grep -m1 SKIPPED out/demo-portal.txt)"
 fi
-echo "demo: three field trips from their pages and back, recorded with their sound in out/demo-trip-safari.mp4," \
-  "out/demo-trip-mars.mp4 and out/demo-trip-nightsky.mp4; stills: out/demo-trip-*.png"
+echo "demo: four field trips from their pages and back, recorded with their sound in out/demo-trip-cave.mp4" \
+  "(headset mode), out/demo-trip-safari.mp4, out/demo-trip-mars.mp4 and out/demo-trip-nightsky.mp4;" \
+  "stills: out/demo-trip-*.png"
