@@ -6,14 +6,15 @@
 A frame is flat when its brightness varies by less than a few levels over the whole picture (a
 black or one-colour screen). The screen fades between scenes are flat for a moment; a stretch
 longer than --longest-flat seconds (default 1) is a screen that shows nothing, and fails the
-check, as does a missing H.264 picture or AAC sound track, or a size other than --size. Prints one
-line saying what it found.
+check, as does a missing H.264 picture or AAC sound track, a track that stays silent, or a size
+other than --size. Prints one line saying what it found.
 """
 import argparse
 import subprocess
 import sys
 
 FLAT_LEVELS = 10  # of 255: less between the darkest and the brightest pixel is a flat frame
+SILENT_DB = -60   # a track whose loudest sample is quieter than this has nothing in it
 
 
 def probe(video, stream, entries):
@@ -35,8 +36,17 @@ def main():
         problems.append(f"the picture is {picture[0] if picture else 'missing'}, not H.264")
     elif f"{picture[1]}x{picture[2]}" != a.size:
         problems.append(f"the picture is {picture[1]}x{picture[2]}, not {a.size}")
+    loudest = None
     if not sound or sound[0] != "aac":
         problems.append("there is no AAC sound track")
+    else:
+        levels = subprocess.run(["ffmpeg", "-v", "info", "-nostats", "-i", a.video, "-map", "0:a", "-af", "volumedetect",
+                                 "-f", "null", "-"], capture_output=True, text=True).stderr
+        for line in levels.splitlines():
+            if "max_volume:" in line:
+                loudest = float(line.split("max_volume:")[1].split()[0])
+        if loudest is None or loudest < SILENT_DB:
+            problems.append("the sound track is silent")
     num, _, den = (picture[3] if len(picture) > 3 else "60/1").partition("/")
     rate = float(num) / float(den or 1)
     stats = subprocess.run(["ffprobe", "-v", "error", "-f", "lavfi", "-i",
@@ -59,7 +69,8 @@ def main():
     elif longest / rate > a.longest_flat:
         problems.append(f"{longest / rate:.2f} s without a picture, up to {longest_end / rate:.2f} s")
     summary = (f"{a.video}: {frames} frames ({frames / rate:.1f} s), {flat} flat (the longest stretch "
-               f"{longest / rate:.2f} s), picture {picture[0] if picture else 'none'}, sound {sound[0] if sound else 'none'}")
+               f"{longest / rate:.2f} s), picture {picture[0] if picture else 'none'}, sound {sound[0] if sound else 'none'}"
+               + (f" (loudest {loudest:.1f} dB)" if loudest is not None else ""))
     if problems:
         print(summary + ": " + "; ".join(problems), file=sys.stderr)
         return 1
