@@ -6,8 +6,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 arbook=${1:-$root/build/release/apps/arbook/arbook}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-g++ -std=c++20 -O2 -o "$tmp/make_demo_pages" "$root/scripts/make_demo_pages.cpp" \
-    $(pkg-config --cflags opencv4 | sed "s/-I/-isystem /g") $(pkg-config --libs opencv4)
+g++ -std=c++20 -O2 -o "$tmp/make_demo_pages" "$root/scripts/make_demo_pages.cpp" $(pkg-config --cflags --libs cairo)
 "$tmp/make_demo_pages" "$root/content/demo/assets/pages"
-"$arbook" targets build --name DemoBook --width 0.2 "$root"/content/demo/assets/pages/page*.png \
+# Pages 1 to 4 only: page5.png and on belong to the field trips' data set.
+"$arbook" targets build --name DemoBook --width 0.2 "$root"/content/demo/assets/pages/page[1-4].png \
     -o "$root/content/demo/packaged/Vuforia"

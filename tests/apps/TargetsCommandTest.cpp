@@ -100,16 +100,17 @@ std::string BlankPage(const ScratchDir& dir) {
 
 TEST(TargetsBuild, RatesEveryPageAndWritesNothingWhenOneIsUnderTheMinimumRating) {
     ScratchDir dir;
+    const std::string page = kDemoPages + "page2.png";  // the volcano: rated 5 stars
     std::string blank = BlankPage(dir), out = dir.path() + "/out";
-    auto refused = RunArbook("targets build --name Book --width 0.2 --min-rating 3 " + kPage1 + " " + blank + " -o " + out);
+    auto refused = RunArbook("targets build --name Book --width 0.2 --min-rating 3 " + page + " " + blank + " -o " + out);
     EXPECT_EQ(refused.exitCode, 1) << refused.output;
-    EXPECT_NE(refused.output.find("page1: 5 stars\n"), std::string::npos) << refused.output;
+    EXPECT_NE(refused.output.find("page2: 5 stars\n"), std::string::npos) << refused.output;
     EXPECT_NE(refused.output.find("blank: 0 stars: little texture\n"), std::string::npos) << refused.output;
     EXPECT_NE(refused.output.find("rated under --min-rating 3: blank (0 stars: little texture); nothing was written"), std::string::npos)
         << refused.output;
     EXPECT_FALSE(fs::exists(out + "/Book.xml"));
 
-    auto built = RunArbook("targets build --name Book --width 0.2 " + kPage1 + " " + blank + " -o " + out);
+    auto built = RunArbook("targets build --name Book --width 0.2 " + page + " " + blank + " -o " + out);
     ASSERT_EQ(built.exitCode, 0) << built.output;
     auto inspected = RunArbook("targets inspect " + out + "/Book.xml");
     EXPECT_NE(inspected.output.find("rated 5 stars\n"), std::string::npos) << inspected.output;
