@@ -269,8 +269,19 @@ def main_menu_scene():
     login_panel["children"][3]["id"] = "errorLabel"
     child_panel = obj("ChildPanel", [stretch(), column(10)], [
         label("ChildTitle", "Who is reading today?", 30, INK, TITLE_FONT, True, height=40),
-        obj("ChildList", [rect(), column(10, (40, 40, 6, 0), "UpperCenter")], [child_entry(i) for i in range(4)], id="childList",
-            layout={"preferredHeight": 250}),
+        # The list grows with the family (one entry per child, past these four), so it scrolls
+        # inside a clipping viewport: a finger drags it, a mouse wheel turns it.
+        obj("ChildScroll", [rect(), image_comp(color=[1, 1, 1, 0]),
+                            {"type": "ScrollRect", "id": "childScroll", "fields": {
+                                "content": "#childListRect", "viewport": "#childViewportRect", "vertical": True,
+                                "horizontal": False, "scrollSensitivity": 48}}], [
+            obj("ChildViewport", [{**stretch(), "id": "childViewportRect"}, {"type": "RectMask2D"}], [
+                obj("ChildList", [{**rect((0, 1), (1, 1), (0.5, 1), (0, 250)), "id": "childListRect"},
+                                  column(10, (40, 40, 6, 6), "UpperCenter"),
+                                  {"type": "ContentSizeFitter", "fields": {"verticalFit": "PreferredSize"}}],
+                    [child_entry(i) for i in range(4)], id="childList"),
+            ]),
+        ], layout={"preferredHeight": 222}),
     ], id="childPanel", active=False)
     card = obj("LoginDialog", [rect(), image_comp(PANEL, WHITE, "Sliced"), {"type": "LayoutElement", "fields": {"preferredHeight": 330}}],
                [obj("CardInset", [stretch(26)], [login_panel, child_panel])], id="loginDialog")

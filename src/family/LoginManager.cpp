@@ -1,6 +1,7 @@
 #include "family/LoginManager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "family/ChildBox.h"
@@ -10,9 +11,13 @@
 #include "family/ProgressManager.h"
 #include "family/SignInRules.h"
 #include "platform/cloud/CloudApp.h"
+#include "platform/content/Instantiate.h"
 #include "platform/content/TypeRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
+#include "platform/core/Transform.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
 
 namespace arbook {
 
@@ -200,7 +205,9 @@ void LoginManager::RetrieveChildrenNicknames() {
 void LoginManager::PopulateChildList() {
     Log::Info("Populating list");
     if (childListHolder) {
+        GrowChildList(static_cast<int>(ParentData::children.size()));
         const int entries = childListHolder->childCount();
+        SceneObject* shown = nullptr;
         for (int i = 0; i < entries; ++i) {
             Ref<SceneObject> entry(childListHolder->GetChild(i)->sceneObject());
             if (i < static_cast<int>(ParentData::children.size())) {
@@ -209,9 +216,15 @@ void LoginManager::PopulateChildList() {
                 const bool selected = Prefs::GetString(kLastSelectedChild, "") == child.childDocId;
                 if (ChildBox* box = entry->GetComponent<ChildBox>()) box->SetupBox(child, selected);
                 if (entry) entry->SetActive(true);
+                if (selected) shown = entry.get();
             } else {
                 entry->SetActive(false);
             }
+        }
+        // A long list opens where the remembered child is, else at its top.
+        if (auto* scroll = childListHolder->sceneObject()->GetComponentInParent<ScrollRect>()) {
+            scroll->set_verticalNormalizedPosition(1);
+            if (auto* rt = shown ? shown->GetComponent<RectTransform>() : nullptr) scroll->ScrollIntoView(*rt);
         }
     }
     SetActive(loginPanel, false);
@@ -224,6 +237,25 @@ void LoginManager::PopulateChildList() {
         });
     } else {
         Log::Warning("No progress manager is live; the child's progress is not loaded");
+    }
+}
+
+void LoginManager::GrowChildList(int children) {
+    // Every child gets an entry: past the pre-made ones, copies of the last, named on from it
+    // ("Child3" is followed by "Child4"), so a family of any size can pick any child.
+    const int entries = childListHolder->childCount();
+    if (entries == 0 || children <= entries) return;
+    const SceneObject& model = *childListHolder->GetChild(entries - 1)->sceneObject();
+    std::string stem = model.name();
+    while (!stem.empty() && std::isdigit(static_cast<unsigned char>(stem.back()))) stem.pop_back();
+    for (int i = entries; i < children; ++i) {
+        SceneObject* copy = Instantiate(model, childListHolder.get());
+        if (!copy) {
+            Log::Error("Could not add an entry for child " + std::to_string(i + 1) + " to the child list");
+            return;
+        }
+        copy->set_name(stem + std::to_string(i));
+        copy->SetActive(false);
     }
 }
 

@@ -58,6 +58,7 @@ public:
 private:
     static inline std::string lastAppName_;
     void ShowSignedIn(bool signedIn);
+    void GrowChildList(int children);
 };
 
 }  // namespace arbook

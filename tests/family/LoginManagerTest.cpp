@@ -246,7 +246,7 @@ TEST_F(Screen, ChildrenAreListedByNicknameNotByTheirGeneratedIds) {
     EXPECT_EQ(Prefs::GetString("LastSelectedChild"), "b-second-id") << "the first listed is remembered";
 }
 
-TEST_F(Screen, OnlyAsManyChildrenAreListedAsThereArePreMadeEntries) {
+TEST_F(Screen, EveryChildGetsAnEntryPastThePreMadeOnesCopiedFromTheLast) {
     struct Case {
         int children;
         int entries;
@@ -262,11 +262,16 @@ TEST_F(Screen, OnlyAsManyChildrenAreListedAsThereArePreMadeEntries) {
         Menu m = OpenMenu(c.entries);
         log->Clear();
         SignInAs(m, email);
-        EXPECT_EQ(log->Count("Adding child"), std::min(c.children, c.entries));
-        for (int i = 0; i < c.entries; ++i) {
-            EXPECT_EQ(m.entries[i]->sceneObject()->activeSelf(), i < c.children) << i;
+        EXPECT_EQ(log->Count("Adding child"), c.children);
+        Transform* holder = m.login->childListHolder.get();
+        ASSERT_EQ(holder->childCount(), std::max(c.children, c.entries));
+        for (int i = 0; i < holder->childCount(); ++i) {
+            SceneObject* entry = holder->GetChild(i)->sceneObject();
+            EXPECT_EQ(entry->name(), "Child" + std::to_string(i));
+            EXPECT_EQ(entry->activeSelf(), i < c.children) << i;
+            // A copy's box writes its own nickname, not the entry it was copied from.
             if (i < c.children) {
-                EXPECT_EQ(m.entries[i]->childNickTxt->text(), "Kid" + std::to_string(i));
+                EXPECT_EQ(entry->GetComponentInChildren<Text>()->text(), "Kid" + std::to_string(i)) << i;
             }
         }
         m.login->sceneObject()->SetActive(false);

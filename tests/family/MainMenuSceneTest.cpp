@@ -5,7 +5,10 @@
 #include "platform/content/Book.h"
 #include "platform/content/SceneManager.h"
 #include "platform/ui/Button.h"
+#include "platform/core/Input.h"
 #include "platform/ui/PointerEventData.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
 
 namespace arbook {
 namespace {
@@ -61,6 +64,67 @@ TEST_F(DemoMenu, AParentSignsInPicksAChildAndRecordsTheTryStep) {
     auto overall = cloud.All("AppProgress");
     ASSERT_EQ(overall.size(), 1u);
     EXPECT_EQ(overall.begin()->second.at("ARDemoBook"), V::Integer(9));
+}
+
+TEST_F(DemoMenu, AFamilyOfNineScrollsTheChildListToPickTheNinthChild) {
+    std::string uid = cloud.AddParent("parent@example.com");
+    for (int i = 1; i <= 9; ++i)
+        cloud.Put("ChildInfo", "child-" + std::to_string(i),
+                  {{"ParentId", V::String(uid)}, {"ChildNick", V::String("Kid" + std::to_string(i))}});
+    engine = std::make_unique<Engine>();
+    SceneManager::OpenBook(Book::Open(std::string(ARBOOK_SOURCE_DIR) + "/content/demo"));
+    ASSERT_TRUE(SceneManager::LoadScene("MainMenu"));
+    engine->Step(1.0 / 60);
+    Drain(5);
+    engine->Find("EmailField")->GetComponent<InputField>()->set_text("parent@example.com");
+    engine->Find("PasswordField")->GetComponent<InputField>()->set_text(testing::kPassword);
+    BaseEventData submit(nullptr);
+    engine->Find("SubmitButton")->GetComponent<Button>()->OnSubmit(submit);
+    ASSERT_TRUE(StepUntil([&] { return engine->Find("ChildPanel") != nullptr; }));
+    ASSERT_TRUE(StepUntil([] { return ParentData::expProgressData.has_value(); }));
+    Drain();
+    ASSERT_EQ(ParentData::childDocumentId, "child-1");
+
+    auto finger = [&](Vec2 at, TouchPhase phase) {
+        Input::SetTouches({Touch{0, at, Vec2(0), phase, 1}});
+        engine->Step(1.0 / 60);
+        Input::SetTouches({});
+    };
+    auto centre = [&](const std::string& name) {
+        const auto c = engine->Find(name)->GetComponent<RectTransform>()->GetWorldCorners();
+        return (Vec2(c[0]) + Vec2(c[2])) * 0.5f;
+    };
+    auto* scroll = engine->Find("ChildScroll")->GetComponent<ScrollRect>();
+    const auto view = engine->Find("ChildViewport")->GetComponent<RectTransform>()->GetWorldCorners();
+    SceneObject* ninth = engine->Find("Child8");
+    ASSERT_NE(ninth, nullptr) << "nine children, nine entries";
+    EXPECT_EQ(ninth->GetComponentInChildren<Text>()->text(), "Kid9");
+    EXPECT_NEAR(scroll->verticalNormalizedPosition(), 1, 1e-3) << "the list opens at its top";
+
+    // Below the viewport the ninth entry is hidden, and a tap where it lies reaches nothing.
+    const Vec2 hidden = centre("Child8");
+    ASSERT_LT(hidden.y, view[0].y);
+    finger(hidden, TouchPhase::Began);
+    finger(hidden, TouchPhase::Ended);
+    Drain();
+    EXPECT_EQ(ParentData::childDocumentId, "child-1");
+
+    // A finger drags the list up from inside it (starting on an entry) as far as it goes.
+    Vec2 at = (Vec2(view[0]) + Vec2(view[2])) * 0.5f;
+    finger(at, TouchPhase::Began);
+    for (int i = 0; i < 30; ++i) finger(at += Vec2(0, 20), TouchPhase::Moved);
+    finger(at, TouchPhase::Ended);
+    EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0, 1e-3) << "held at the list's end";
+    EXPECT_EQ(ParentData::childDocumentId, "child-1") << "a drag does not press the entry it began on";
+    const Vec2 shown = centre("Child8");
+    ASSERT_GT(shown.y, view[0].y);
+    ASSERT_LT(shown.y, view[1].y);
+
+    finger(shown, TouchPhase::Began);
+    finger(shown, TouchPhase::Ended);
+    ASSERT_TRUE(StepUntil(
+        [&] { return !engine->Find("LoadingBlocker") && ParentData::expProgressData.has_value(); }));
+    EXPECT_EQ(ParentData::childDocumentId, "child-9");
 }
 
 }  // namespace

@@ -42,6 +42,15 @@ public:
     static Vec2 TakeMouseDrag() { return std::exchange(mouseDrag_, Vec2(0)); }
     // The same drag with Ctrl held is a two-finger pinch (PinchDrag makes the fingers): the
     // pixels it spreads by (right or up), and whether the button and the key are still down.
+    // A window's mouse: where it is (pixels of the drawn screen, origin bottom-left), whether its
+    // left button is held, and the wheel notches turned since the last take (y up).
+    static Vec2 mousePosition() { return mousePosition_; }
+    static void set_mousePosition(Vec2 p) { mousePosition_ = p; }
+    static bool mouseHeld() { return mouseHeld_; }
+    static void set_mouseHeld(bool held) { mouseHeld_ = held; }
+    static void AddMouseScroll(Vec2 notches) { mouseScroll_ += notches; }
+    static Vec2 mouseScrollDelta() { return mouseScroll_; }
+    static Vec2 TakeMouseScroll() { return std::exchange(mouseScroll_, Vec2(0)); }
     static void AddPinchDrag(float pixels) { pinchDrag_ += pixels; }
     static float TakePinchDrag() { return std::exchange(pinchDrag_, 0.0f); }
     static bool pinchHeld() { return pinchHeld_; }
@@ -51,6 +60,8 @@ public:
         gyro_ = Gyroscope{};
         gyroSupported_ = true;
         mouseDrag_ = Vec2(0);
+        mousePosition_ = mouseScroll_ = Vec2(0);
+        mouseHeld_ = false;
         pinchDrag_ = 0;
         pinchHeld_ = false;
     }
@@ -60,6 +71,9 @@ private:
     static inline Gyroscope gyro_;
     static inline bool gyroSupported_ = true;
     static inline Vec2 mouseDrag_{0};
+    static inline Vec2 mousePosition_{0};
+    static inline Vec2 mouseScroll_{0};
+    static inline bool mouseHeld_ = false;
     static inline float pinchDrag_ = 0;
     static inline bool pinchHeld_ = false;
 };

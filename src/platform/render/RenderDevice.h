@@ -5,6 +5,7 @@
 // Handles are the backend's names for its resources, unique across kinds; 0 is none (and, as a
 // render target, the screen's back buffer).
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,6 +48,10 @@ struct DrawItem {
     // view draws.
     const Mat4* joints = nullptr;
     int jointCount = 0;
+    // UI inside a clipping rectangle (a scroll view's viewport): only the pixels within the screen
+    // bounds of this world-space quad are drawn (ClipScissor gives them).
+    bool clipped = false;
+    std::array<Vec3, 4> clipCorners{};
 };
 
 // A light as the lit surfaces of one view see it, in world space.
@@ -90,6 +95,11 @@ struct ViewDraw {
     Color ambientSky{0};
     Color ambientGround{0};
 };
+
+// The pixels of the view's target an item may touch: its viewport, cut to the item's clip quad as
+// the view's camera sees it. Empty when the quad is off the view; the whole viewport when the quad
+// reaches behind the camera.
+RectInt ClipScissor(const ViewDraw& view, const DrawItem& item);
 
 class RenderDevice {
 public:

@@ -51,6 +51,10 @@ class IDropHandler : public virtual IEventSystemHandler {
 public:
     virtual void OnDrop(PointerEventData& e) = 0;
 };
+class IScrollHandler : public virtual IEventSystemHandler {
+public:
+    virtual void OnScroll(PointerEventData& e) = 0;
+};
 class ISelectHandler : public virtual IEventSystemHandler {
 public:
     virtual void OnSelect(BaseEventData& e) = 0;

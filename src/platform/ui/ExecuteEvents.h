@@ -77,6 +77,7 @@ inline void beginDragHandler(IBeginDragHandler& h, BaseEventData& d) { h.OnBegin
 inline void dragHandler(IDragHandler& h, BaseEventData& d) { h.OnDrag(AsPointer(d)); }
 inline void endDragHandler(IEndDragHandler& h, BaseEventData& d) { h.OnEndDrag(AsPointer(d)); }
 inline void dropHandler(IDropHandler& h, BaseEventData& d) { h.OnDrop(AsPointer(d)); }
+inline void scrollHandler(IScrollHandler& h, BaseEventData& d) { h.OnScroll(AsPointer(d)); }
 inline void selectHandler(ISelectHandler& h, BaseEventData& d) { h.OnSelect(d); }
 inline void deselectHandler(IDeselectHandler& h, BaseEventData& d) { h.OnDeselect(d); }
 inline void updateSelectedHandler(IUpdateSelectedHandler& h, BaseEventData& d) { h.OnUpdateSelected(d); }

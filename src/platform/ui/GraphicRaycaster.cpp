@@ -11,6 +11,7 @@
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/RectTransformUtility.h"
 
@@ -87,6 +88,8 @@ void GraphicRaycaster::Raycast(const PointerEventData& eventData, std::vector<Ra
         if (!rt || !RectTransformUtility::RectangleContainsScreenPoint(rt, pos, cam)) continue;
         if (cam && cam->WorldToScreenPoint(rt->transform()->position()).z > cam->farClipPlane) continue;
         if (!g->Raycast(pos, cam)) continue;
+        // What a clipping rectangle hides cannot be touched either.
+        if (!RectMask2D::PointVisible(g->transform(), pos, cam)) continue;
         found.push_back({g, depth});
     }
     std::stable_sort(found.begin(), found.end(),

@@ -41,6 +41,7 @@ public:
     Vec2 position{0};
     Vec2 delta{0};
     Vec2 pressPosition{0};
+    Vec2 scrollDelta{0};  // wheel notches this frame (y up)
     InputButton button = InputButton::Left;
     float clickTime = 0;
     int clickCount = 0;

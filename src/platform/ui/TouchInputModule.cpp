@@ -16,6 +16,7 @@ ARBOOK_REGISTER_COMPONENT(TouchInputModule, [](auto& t) {
 bool TouchInputModule::ShouldActivateModule() const {
     if (!BaseInputModule::ShouldActivateModule()) return false;
     if (forceModuleActive) return true;
+    if (Input::mouseScrollDelta() != Vec2(0)) return true;
     for (auto& t : Input::touches())
         if (t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved || t.phase == TouchPhase::Stationary)
             return true;
@@ -109,6 +110,27 @@ void TouchInputModule::Process() {
             RemovePointerData(t.fingerId);
         }
     }
+    ProcessWheel();
+}
+
+void TouchInputModule::ProcessWheel() {
+    const Vec2 notches = Input::TakeMouseScroll();
+    if (notches == Vec2(0)) return;
+    // The wheel turns what is under the mouse, as its own pointer beside the fingers.
+    constexpr int kWheelPointer = -1;
+    PointerEventData* data = nullptr;
+    GetPointerData(kWheelPointer, data, true);
+    data->Reset();
+    data->position = Input::mousePosition();
+    data->scrollDelta = notches;
+    if (EventSystem* es = eventSystem()) {
+        es->RaycastAll(*data, raycastResultCache_);
+        data->pointerCurrentRaycast = FindFirstRaycast(raycastResultCache_);
+        raycastResultCache_.clear();
+    }
+    ExecuteEvents::ExecuteHierarchy<IScrollHandler>(data->pointerCurrentRaycast.gameObject.get(), *data,
+                                                    ExecuteEvents::scrollHandler);
+    RemovePointerData(kWheelPointer);
 }
 
 }  // namespace arbook

@@ -17,6 +17,7 @@ public:
 
 private:
     PointerEventData& GetTouchPointerEventData(const struct Touch& touch, bool& pressed, bool& released);
+    void ProcessWheel();
     void ProcessTouchPress(PointerEventData& pointer, bool pressed, bool released);
 };
 

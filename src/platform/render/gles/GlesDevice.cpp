@@ -640,7 +640,14 @@ void GlesDevice::DrawView(const ViewDraw& view) {
         glClear(clear);
     }
     state_.Invalidate();
+    RectInt scissor = vp;
     for (const DrawItem& item : view.items) {
+        // UI in a scroll view draws only inside its viewport.
+        if (const RectInt cut = ClipScissor(view, item); !(cut == scissor)) {
+            scissor = cut;
+            glScissor(cut.x, cut.y, cut.width, cut.height);
+        }
+        if (scissor.width <= 0 || scissor.height <= 0) continue;
         if (item.particles) {
             DrawParticles(*item.particles, view, viewProjection_);
             state_.Invalidate();  // the particle renderer sets its own state

@@ -15,6 +15,7 @@
 #include "platform/render/gles/GlesFontLibrary.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -148,9 +149,16 @@ CanvasDrawSource::Element* CanvasDrawSource::Prepare(Graphic& g) {
 void CanvasDrawSource::Collect(Canvas& root, std::vector<DrawItem>& items, float distance) {
     for (Graphic* g : root.GetComponentsInChildren<Graphic>()) {
         if (!g->isActiveAndEnabled() || !g->rectTransform()) continue;
+        // Inside a clipping rectangle: wholly outside is not drawn; the rest is cut at its edges.
+        RectMask2D* mask = RectMask2D::Above(g->transform());
+        if (mask && !mask->Overlaps(g->rectTransform()->GetWorldCorners())) continue;
         Element* e = Prepare(*g);
         if (!e) continue;
         DrawItem item;
+        if (mask) {
+            item.clipped = true;
+            item.clipCorners = mask->WorldCorners();
+        }
         item.material = e->material.get();
         item.renderQueue = e->material->renderQueue();
         item.distance = distance;
