@@ -32,6 +32,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
+#include "platform/core/MouseTouch.h"
 #include "platform/core/PinchDrag.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -105,6 +106,7 @@ struct PlaySession {
     bool window = false;
     double fps = 0;  // --window's rate; 0: the display's
     PinchDrag pinch;  // Ctrl + drag in the window: two fingers
+    MouseTouch mouse;  // the window's left button: one finger
     std::string record;
     std::vector<std::string> screenshots;
     std::string cloud;
@@ -151,7 +153,8 @@ void AddPlayOptions(CLI::App& app, PlaySession& s) {
     auto* noRender = app.add_flag("--no-render", s.noRender, "Draw nothing (the null render device)");
     auto* window =
         app.add_flag("--window", s.window,
-                     "Draw into a window (needs a display) on the wall clock: drag to look around, Ctrl + drag to pinch")
+                     "Draw into a window (needs a display) on the wall clock: click to tap, drag to look around or scroll, "
+                     "the wheel scrolls, Ctrl + drag to pinch")
             ->excludes(noRender);
     app.add_option("--fps", s.fps, "Frames a second in --window (default: the display's rate)")
         ->check(AboveZero())
@@ -202,7 +205,10 @@ void ApplyInput(PlaySession& s, long frame) {
         TapTouches().erase(t);
     }
     if (it == s.input.end()) {
-        if (s.window) s.pinch.Apply(taps);
+        if (s.window) {
+            s.pinch.Apply(taps);
+            s.mouse.Apply(taps);
+        }
         Input::SetTouches(std::move(taps));
         return;
     }
@@ -214,7 +220,10 @@ void ApplyInput(PlaySession& s, long frame) {
     }
     std::vector<Touch> touches = in.touches;
     touches.insert(touches.end(), taps.begin(), taps.end());
-    if (s.window) s.pinch.Apply(touches);
+    if (s.window) {
+        s.pinch.Apply(touches);
+        s.mouse.Apply(touches);
+    }
     Input::SetTouches(std::move(touches));
     if (!in.permissions.empty())
         if (std::string error = Permissions::ApplyScript(in.permissions); !error.empty())

@@ -34,6 +34,8 @@ struct SdlWindowPlatform::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     std::string kind;
+    // Where the last frame went in the window's drawable, to map the mouse back onto it.
+    int frameWidth = 0, frameHeight = 0, dx = 0, dy = 0, dw = 0, dh = 0;
 
     [[noreturn]] void Fail(const std::string& step) {
         const std::string why = SDL_GetError();
@@ -97,6 +99,12 @@ void SdlWindowPlatform::Present(uint32_t framebuffer, int width, int height) {
     const float scale = std::min(static_cast<float>(ww) / width, static_cast<float>(wh) / height);
     const int dw = static_cast<int>(width * scale), dh = static_cast<int>(height * scale);
     const int dx = (ww - dw) / 2, dy = (wh - dh) / 2;
+    impl_->frameWidth = width;
+    impl_->frameHeight = height;
+    impl_->dx = dx;
+    impl_->dy = dy;
+    impl_->dw = dw;
+    impl_->dh = dh;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, ww, wh);
@@ -127,7 +135,24 @@ bool SdlWindowPlatform::PollEvents() {
             if (ctrl) Input::AddPinchDrag(float(e.motion.xrel - e.motion.yrel));
             else Input::AddMouseDrag(Vec2(float(e.motion.xrel), float(-e.motion.yrel)));
         }
+        if (e.type == SDL_MOUSEWHEEL) {
+            const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            Input::AddMouseScroll(Vec2(float(e.wheel.x), float(e.wheel.y)) * flip);
+        }
     }
+    // The mouse on the drawn frame: window points to drawable pixels, then out of the letterbox
+    // into the frame's pixels (counted upwards).
+    int mx = 0, my = 0, winW = 1, winH = 1, ww = 1, wh = 1;
+    const uint32_t buttons = SDL_GetMouseState(&mx, &my);
+    SDL_GetWindowSize(impl_->window, &winW, &winH);
+    SDL_GL_GetDrawableSize(impl_->window, &ww, &wh);
+    if (impl_->dw > 0 && impl_->dh > 0 && winW > 0 && winH > 0) {
+        const float px = float(mx) * float(ww) / float(winW), py = float(my) * float(wh) / float(winH);
+        const float fx = (px - float(impl_->dx)) * float(impl_->frameWidth) / float(impl_->dw);
+        const float fy = (py - float(impl_->dy)) * float(impl_->frameHeight) / float(impl_->dh);
+        Input::set_mousePosition(Vec2(fx, float(impl_->frameHeight) - fy));
+    }
+    Input::set_mouseHeld((buttons & SDL_BUTTON_LMASK) != 0);
     Input::set_pinchHeld((SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) && (SDL_GetModState() & KMOD_CTRL));
     return open;
 }

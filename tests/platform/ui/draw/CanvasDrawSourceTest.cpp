@@ -8,6 +8,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
+#include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -187,6 +188,49 @@ TEST_F(CanvasDrawSourceTest, WorldSpaceCanvasIsHiddenByNearerGeometryAndByTheCul
     f = Step();
     EXPECT_TRUE(Near(f.At(int(open.x), int(open.y)), kBlack));
 }
+
+class ClippedCanvas : public CanvasDrawSourceTest, public ::testing::WithParamInterface<RenderMode> {};
+
+TEST_P(ClippedCanvas, NothingIsDrawnOutsideTheViewport) {
+    Canvas* canvas = MakeCanvas(GetParam(), Camera::allCameras().front());
+    // A 30x20 viewport at x 17..47, y 22..42, holding an image that would cover the screen, text
+    // crossing its edge, and an image wholly outside it.
+    auto* viewport = MakeElement<Image>(canvas, Vec2(30, 20));
+    viewport->set_color(Colors::blue);
+    viewport->sceneObject()->AddComponent<RectMask2D>();
+    auto inside = [&](Vec2 size, Vec2 at) {
+        auto* o = SceneObject::Create(*scene, "content", viewport->transform());
+        auto* rt = o->AddComponent<RectTransform>();
+        rt->set_sizeDelta(size);
+        rt->set_anchoredPosition(at);
+        return o;
+    };
+    inside(Vec2(64, 64), Vec2(3, -5))->AddComponent<Image>()->set_color(Colors::red);
+    auto* text = inside(Vec2(60, 16), Vec2(10, 8))->AddComponent<Text>();
+    text->set_text("WWWWWWWW");
+    text->fontSize = 14;
+    text->set_color(Colors::green);
+    inside(Vec2(8, 8), Vec2(0, 26))->AddComponent<Image>()->set_color(Colors::green);
+    const Frame f = Step();
+    int drawn = 0, outside = 0, green = 0;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x) {
+            const Rgba p = f.At(x, y);
+            if (Near(p, kBlack)) continue;
+            ++drawn;
+            green += p.g > 128;
+            outside += x < 17 || x >= 47 || y < 22 || y >= 42;
+        }
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(drawn, 30 * 20) << "the viewport is filled";
+    EXPECT_GT(green, 0) << "the text shows where it is inside";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ClippedCanvas,
+                         ::testing::Values(RenderMode::ScreenSpaceOverlay, RenderMode::ScreenSpaceCamera),
+                         [](const auto& info) {
+                             return info.param == RenderMode::ScreenSpaceOverlay ? "Overlay" : "CameraCanvas";
+                         });
 
 TEST_F(CanvasDrawSourceTest, UnchangedElementsAreNotRebuiltAndGoneOnesAreLetGo) {
     Canvas* canvas = MakeCanvas(RenderMode::ScreenSpaceOverlay);
