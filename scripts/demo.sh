@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the demo book headless, several times:
 #  1. the journey: the book as a child uses it, in one run recorded with its sound (out/demo.mp4)
-#     from the splash and the permission gate through the menus (a parent signs in on a local
+#     from the splash and the permission gate (the camera refused once) through the menus (a parent signs in on a local
 #     store and picks a child, then the headset) to the AR scene, where a synthetic camera looks
 #     at the pages in turn and the gaze chooses: the dinosaur page's intro and its AR/VR choice,
 #     the garden page's models, the coloring page (the fish in the child's colours), the rocket
@@ -51,16 +51,17 @@ rm -rf "$journey" && mkdir -p "$journey"
 echo 'demo-password-1' | "$arbook" family --store "$journey/store.sqlite3" add-parent parent@example.com >/dev/null
 for child in Ann Ben; do "$arbook" family --store "$journey/store.sqlite3" add-child parent@example.com "$child" >/dev/null; done
 ARBOOK_DEMO_PASSWORD=demo-password-1 "$arbook" play content/demo --cloud "local:$journey/store.sqlite3" \
-  --data "$journey/persist" --input content/demo/input/journey.json \
+  --data "$journey/persist" --input content/demo/input/journey.json --permissions camera=deny+grant \
   --tracker opencv --camera synthetic:content/demo/camera/journey_path.json \
-  --frames 4900 --size 1280x720 --log out/demo.jsonl --record out/demo.mp4 "${@:2}"
+  --frames 5030 --size 1280x720 --log out/demo.jsonl --record out/demo.mp4 "${@:2}"
 "$arbook" family --store "$journey/store.sqlite3" progress > out/demo-progress.txt
 # The book to print and point a webcam at (--camera device:0): every page at its printed size.
 "$arbook" book print content/demo -o out/demo-book.pdf > out/demo-book.txt
 python3 scripts/check_recording.py out/demo.mp4 --longest-flat 1.5 > out/demo-check.txt
 python3 scripts/contact_sheet.py out/demo.mp4 out/demo.jsonl out/demo-sheet.png \
-  "Splash|100|0" "Sign-in|Scene loaded: MainMenu|50" "Picking a child|Adding child|40" \
-  "Into the headset|520|0" "The intro page|Narrator: the dinosaur wakes up|70" \
+  "The permission gate|Permission popup shown|40" "Sign-in|Scene loaded: MainMenu|50" \
+  "Picking a child|Adding child|40" "Into the headset|Scene loaded: MainMenu|300" \
+  "The intro page|Narrator: the dinosaur wakes up|70" \
   "AR or VR? The gaze picks VR|Narrator: the dinosaur looks around|35" "The VR transition|Narrator: the dinosaur roars|0" \
   "The garden page|Model Volcano grew in|40" "The coloring page|Fish: the fish swims|40" \
   "The rocket page and its portal|Narrator: the rocket appears|90" "Neptune|Narrator: Welcome to Neptune|240" \

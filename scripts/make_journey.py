@@ -2,8 +2,9 @@
 """The demo book as a child uses it, in one run: what `make demo` records as out/demo.mp4.
 
 Writes
-  content/demo/input/journey.json   the child's and parent's input: the permission gate is
-                                    answered by the run's --permissions, the parent signs in on
+  content/demo/input/journey.json   the child's and parent's input: the camera is refused once
+                                    (the run's --permissions camera=deny+grant) and the gate's
+                                    popup is answered with "I Understand", the parent signs in on
                                     the local store, picks the second child and chooses the
                                     headset; later the head looks round Neptune and down at the
                                     back button;
@@ -28,11 +29,12 @@ import os
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "demo")
 
-# Engine frames of the run (60 a second).
-SIGN_IN_AT = 270        # the e-mail and password typed (after the splash and the gate)
-CHILD_AT = 360          # the second child picked
-HEADSET_AT = 440        # "Headset": the AR scene opens in the viewer
-AR_CAMERA_STARTS = 1171  # the first camera frame (measured: the headset screen's waits and the load)
+# Engine frames of the run (60 a second). The menus' steps are start.json's, later by as long as
+# the gate's popup holds the splash up.
+UNDERSTAND_AT = 100      # "I Understand" on the gate's popup (start-refused.json's)
+GATE_DELAY = 130         # the menu opens about 115 frames later than with the camera granted (measured)
+HEADSET_AT = 440 + GATE_DELAY  # "Headset": the AR scene opens in the viewer
+AR_CAMERA_STARTS = HEADSET_AT + 731  # the first camera frame (measured: the headset screen's waits, the load)
 
 # Camera frames: each page's stretch of the separate runs' paths, placed one after the other with
 # a short look away between them, so each page is found afresh.
@@ -105,7 +107,16 @@ def camera_path():
 
 def input_script(vr_offset):
     start = read("input/start.json")
-    frames = [f for f in start["frames"] if "tap" not in f or f["tap"] != ["PhoneButton"]]
+    frames = [{"frame": UNDERSTAND_AT, "tap": ["Understand"]}]
+    # The splash asks the cloud about the device once the gate is passed: wall time for the answer,
+    # so the menu opens on the same frame however fast the frames run.
+    frames += [{"frame": UNDERSTAND_AT + i, "wait": 0.1} for i in range(6, 16)]
+    for f in start["frames"]:
+        if f.get("tap") == ["PhoneButton"]:
+            continue
+        f = dict(f)
+        f["frame"] += GATE_DELAY
+        frames.append(f)
     frames.append({"frame": HEADSET_AT, "tap": ["HeadsetButton"]})
     # The VR run starts its camera on its first frame; here the same view comes this much later.
     shift = (AR_CAMERA_STARTS + vr_offset - 1) / 60.0

@@ -32,16 +32,17 @@ TEST(DemoJourney, TheScriptVisitsEveryScreenInTurnAndTheChildsProgressIsRecorded
                   0);
 
     ::setenv("ARBOOK_DEMO_PASSWORD", "demo-password-1", 1);
-    auto run = RunArbook("play content/demo --no-render --frames 4900 --cloud local:" + store + " --data '" +
-                         (dir / "persist") + "' --input content/demo/input/journey.json --tracker opencv " +
-                         "--camera synthetic:content/demo/camera/journey_path.json --log '" +
-                         (dir / "log.jsonl") + "'");
+    auto run = RunArbook(
+        "play content/demo --no-render --frames 5030 --permissions camera=deny+grant --cloud local:" + store +
+        " --data '" + (dir / "persist") + "' --input content/demo/input/journey.json --tracker opencv " +
+        "--camera synthetic:content/demo/camera/journey_path.json --log '" + (dir / "log.jsonl") + "'");
     ::unsetenv("ARBOOK_DEMO_PASSWORD");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find(", 0 error(s) logged"), std::string::npos) << run.output;
 
     // Each screen in its turn: a step that no longer happens, or happens out of order, names itself.
-    const std::vector<std::string> screens = {"Scene loaded: MainMenu",
+    const std::vector<std::string> screens = {"Permission popup shown",  // the camera refused once
+                                              "Scene loaded: MainMenu",
                                               "Adding child",
                                               "Scene loaded: AR_Main",
                                               "trackable = page1",
