@@ -259,9 +259,11 @@ void VideoPlayer::Stop() {
     seekPending_ = false;
     time_ = 0.0;
     frame_ = -1;
+    // The material gets back the picture it had before the video (a screen's poster, say).
     if (Material* m = overridden_.get(); m && m->GetTexture(targetMaterialProperty) == texture_.get())
-        m->SetTexture(targetMaterialProperty, nullptr);
+        m->SetTexture(targetMaterialProperty, replaced_.get());
     overridden_.reset();
+    replaced_.reset();
     texture_.reset();
 }
 
@@ -476,6 +478,10 @@ void VideoPlayer::Present() {
             Renderer* r = targetMaterialRenderer ? targetMaterialRenderer.get() : GetComponent<Renderer>();
             if (!r) break;
             if (Material* m = r->material()) {
+                if (m != overridden_.get()) {
+                    Texture* had = m->GetTexture(targetMaterialProperty);
+                    replaced_ = had == texture_.get() ? nullptr : had;
+                }
                 m->SetTexture(targetMaterialProperty, texture_.get());
                 overridden_ = m;
             }

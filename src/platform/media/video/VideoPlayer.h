@@ -224,6 +224,7 @@ private:
     std::shared_ptr<VideoAudioStream> sound_;
     VoiceId voice_ = 0;
     Ref<Material> overridden_;  // the material whose property shows the texture
+    Ref<Texture> replaced_;     // what that property showed before, given back on Stop
 };
 
 }  // namespace arbook

@@ -12,6 +12,7 @@
 #include "platform/media/video/VideoTestSupport.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderTexture.h"
+#include "platform/render/Texture2D.h"
 
 using namespace arbook;
 using namespace arbook::test;
@@ -358,6 +359,28 @@ TEST(VideoPlayer, RenderModesPutThePictureWhereTheyName) {
     toMaterial->Stop();
     EXPECT_EQ(renderer->sharedMaterial()->GetTexture("_MainTex"), nullptr)
         << "the freed picture is not left behind";
+}
+
+TEST(VideoPlayer, AStoppedVideoGivesTheMaterialBackItsOwnPicture) {
+    // A screen that shows a poster until its video plays shows the poster again once it stops,
+    // and again after a second play.
+    VideoBench b;
+    auto* p = b.MakePlayer("numbered.mp4", "Screen");
+    p->renderMode = VideoRenderMode::MaterialOverride;
+    auto* renderer = p->sceneObject()->AddComponent<MeshRenderer>();
+    auto poster = std::make_shared<Texture2D>(4, 4);
+    auto shared = std::make_shared<Material>("Unlit/Texture", "Poster");
+    shared->SetTexture("_MainTex", poster.get());
+    renderer->set_sharedMaterial(shared.get());
+    for (int play = 0; play < 2; ++play) {
+        p->Play();
+        b.Step(3);
+        ASSERT_NE(p->texture(), nullptr);
+        EXPECT_EQ(renderer->sharedMaterial()->GetTexture("_MainTex"), p->texture()) << "play " << play;
+        p->Stop();
+        EXPECT_EQ(renderer->sharedMaterial()->GetTexture("_MainTex"), poster.get()) << "play " << play;
+    }
+    EXPECT_EQ(shared->GetTexture("_MainTex"), poster.get());
 }
 
 TEST(VideoPlayer, OnTheWallClockItFollowsRealTimeAndDropsWhatCameTooLate) {
