@@ -30,6 +30,8 @@
 # 10. the lab page: the lab portal leads to the lab video scene, where the recorded experiment
 #     plays with its caption timeline, then on to the lab hub, whose picture frame opens the
 #     compass 360 video; the head looks round and down at the back button, back to the page;
+#     then the lab page's second portal, into the video room: the gaze plays one screen, then
+#     another, which stops the first; down at the back button, back to the page;
 # 11. the space pages: Jupiter grows and turns beside its information panel, whose text the gaze
 #     changes to Io's and Europa's; the planets of the solar system grow in, orbit and spin; the
 #     Earth turns on its globe while nature and animals pop up on it; a landscape rises from its
@@ -137,6 +139,12 @@ for f in "${faces[@]}"; do shots+=(--screenshot-at "${f#*:}:out/demo-360-$(echo 
 "$arbook" play content/demo --scene AR_Lab --tracker opencv --camera synthetic:content/demo/camera/lab_path.json \
   --input content/demo/input/lab-visit.json --frames 1780 --size 1280x720 --log out/demo-lab.jsonl \
   --record out/demo-lab.mp4 --screenshot-at 650:out/demo-lab-video.png --screenshot-at 1000:out/demo-lab-hub.png
+# The video room (scripts/make_video_room.py): from its portal on the lab page, the head turns to
+# the left screen, which plays, then to the right one, which takes over; down at the back button.
+"$arbook" play content/demo --scene AR_Lab --tracker opencv --camera synthetic:content/demo/camera/videoroom_path.json \
+  --input content/demo/input/videoroom-visit.json --frames 1200 --size 1280x720 --log out/demo-videoroom.jsonl \
+  --record out/demo-videoroom.mp4 --screenshot-at 72:out/demo-videoroom-portal.png \
+  --screenshot-at 732:out/demo-videoroom-planets.png --screenshot-at 980:out/demo-videoroom-beaker.png
 # The space pages: a synthetic camera looks at each of the five in turn.
 "$arbook" play content/demo --scene scenes/SpaceDemo.scene.json \
   --tracker opencv --camera synthetic:content/demo/camera/space_path.json \
@@ -181,6 +189,7 @@ for path, title in (("out/demo.jsonl", "the journey"), ("out/demo-ar.jsonl", "AR
                     ("out/demo-overlays.jsonl", "AR overlays run"),
                     ("out/demo-world.jsonl", "world page and its 360 video"),
                     ("out/demo-lab.jsonl", "lab page, lab video, hub and 360 video"),
+                    ("out/demo-videoroom.jsonl", "lab page and the video room"),
                     ("out/demo-space.jsonl", "space pages run"),
                     ("out/demo-trip-cave.jsonl", "field trip to the cave, in headset mode"),
                     ("out/demo-trip-safari.jsonl", "field trip to the safari"),
@@ -207,6 +216,15 @@ for face in faces:
     nearest = min(faces, key=lambda f: sum(abs(a - b) for a, b in zip(faces[f], rgb)))
     seen.append(f"{face}: {'shown' if nearest == face else 'MISSING, ' + nearest + ' shown'}")
 print("demo, 360 video: the face in view, per head pose: " + ", ".join(seen))
+# The video room must have been entered from the page, played two screens in turn and left for the page.
+loaded = [json.loads(l)["message"] for l in open("out/demo-videoroom.jsonl")]
+played = [m.split(" screenis playing")[0] for m in loaded if m.endswith("is playing: True")]
+scenes = [m for m in loaded if m.startswith("Scene loaded: ")]
+went = scenes == ["Scene loaded: AR_Lab", "Scene loaded: VideoRoom", "Scene loaded: AR_Lab"] and len(played) == 2
+print("demo, video room: " + ("from the page, the screens played in turn: " + ", ".join(played) + ", and back"
+                              if went else "NOT VISITED: " + ", ".join(scenes + played)))
+if not went:
+    raise SystemExit(1)
 # Each field trip must have been entered from its page and left for the page again.
 for key, scene in (("cave", "Cave"), ("safari", "Safari"), ("mars", "Mars"), ("nightsky", "NightSky")):
     loaded = [json.loads(l)["message"] for l in open(f"out/demo-trip-{key}.jsonl")]
@@ -234,6 +252,9 @@ echo "demo: the AR overlays (page effect, back button, choice buttons, the porta
   "out/demo-overlays.mp4; stills: out/demo-overlays-buttons.png, out/demo-overlays-transition.png"
 echo "demo: the world page and its 360 video are recorded in out/demo-world.mp4 (the globe: out/demo-world-spin.png;" \
   "each face looked at: out/demo-360-*.png); the lab visit in out/demo-lab.mp4 (out/demo-lab-video.png, out/demo-lab-hub.png)"
+echo "demo: the video room, through its portal on the lab page and back, is recorded in out/demo-videoroom.mp4" \
+  "(the portal: out/demo-videoroom-portal.png; the screens playing: out/demo-videoroom-planets.png," \
+  "out/demo-videoroom-beaker.png)"
 echo "demo: the space pages (Jupiter and its panel, the solar system, the globe's pop-ups, the rising" \
   "landscape, the star) are in out/demo-space.mp4 with their sound; stills: out/demo-space-star.png," \
   "out/demo-space-globe.png"

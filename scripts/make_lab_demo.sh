@@ -2,7 +2,8 @@
 # Makes the demo book's 360 video and lab visit: the two 360 clips (scripts/make_360_video.sh), their
 # thumbnails, the lab hub's 360 still, the world and lab pages with their item pictures and their
 # tracker data set (LabBook), the scenes and inputs (scripts/make_lab_scenes.py), and the lab
-# experiment clip, recorded with the book's own renderer from the LabExperimentStage scene.
+# experiment clip, recorded with the book's own renderer from the LabExperimentStage scene; then the
+# video room and its portal on the lab page (scripts/make_video_room.py).
 #   scripts/make_lab_demo.sh [ARBOOK_BINARY]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -45,4 +46,6 @@ python3 "$root/scripts/make_lab_scenes.py"
     --record "$tmp/experiment.mp4" --log "$tmp/stage.jsonl" >/dev/null
 ffmpeg -v error -y -i "$tmp/experiment.mp4" -r 30 -c:v libx264 -preset slow -crf 28 -pix_fmt yuv420p \
     -movflags +faststart "$book/assets/lab/experiment.mp4"
+# The video room beside the lab page (its posters come from the clips, the experiment's among them).
+python3 "$root/scripts/make_video_room.py"
 "$arbook" validate "$book"
