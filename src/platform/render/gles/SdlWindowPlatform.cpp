@@ -126,6 +126,8 @@ double SdlWindowPlatform::refreshRate() const {
 bool SdlWindowPlatform::PollEvents() {
     SDL_Event e;
     bool open = true;
+    // Notches no scene took (one without an event system) are not saved up for the next.
+    Input::TakeMouseScroll();
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) open = false;
         // Dragging looks around, as the head would turn the phone (window pixels count downwards);
