@@ -1,9 +1,11 @@
 #include "platform/ui/ScrollRect.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/content/TypeRegistry.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PointerEventData.h"
@@ -18,6 +20,8 @@ ARBOOK_REGISTER_COMPONENT(ScrollRect, [](auto& t) {
     t.Field("horizontal", &ScrollRect::horizontal);
     t.Field("vertical", &ScrollRect::vertical);
     t.Field("scrollSensitivity", &ScrollRect::scrollSensitivity);
+    t.Field("inertia", &ScrollRect::inertia);
+    t.Field("decelerationRate", &ScrollRect::decelerationRate);
 });
 
 RectTransform* ScrollRect::View() const { return viewport ? viewport.get() : GetComponent<RectTransform>(); }
@@ -55,9 +59,9 @@ void ScrollRect::Move(Vec2 d) {
     if (d != Vec2(0)) content->set_anchoredPosition(content->anchoredPosition() + d);
 }
 
-void ScrollRect::Clamp() {
+Vec2 ScrollRect::Clamp() {
     Vec2 cMin, cMax, vMin, vMax;
-    if (!Bounds(cMin, cMax, vMin, vMax)) return;
+    if (!Bounds(cMin, cMax, vMin, vMax)) return Vec2(0);
     Vec2 d(0);
     // Across: a narrow content sits at the left; a wide one covers the view.
     if (cMax.x - cMin.x <= vMax.x - vMin.x || cMin.x > vMin.x)
@@ -69,10 +73,35 @@ void ScrollRect::Clamp() {
         d.y = vMax.y - cMax.y;
     else if (cMin.y > vMin.y)
         d.y = vMin.y - cMin.y;
-    if (std::abs(d.x) > 1e-3f || std::abs(d.y) > 1e-3f) Move(d);
+    if (!horizontal) d.x = 0;
+    if (!vertical) d.y = 0;
+    if (std::abs(d.x) <= 1e-3f && std::abs(d.y) <= 1e-3f) return Vec2(0);
+    Move(d);
+    return d;
+}
+
+void ScrollRect::LateUpdate() {
+    const float dt = Time::unscaledDeltaTime();
+    if (content && dt > 0) {
+        const Vec2 at = content->anchoredPosition();
+        if (dragging_) {
+            // The finger's speed, smoothed over the last few frames.
+            if (inertia) velocity_ = glm::mix(velocity_, (at - previous_) / dt, std::min(1.0f, dt * 10));
+        } else if (velocity_ != Vec2(0)) {
+            velocity_ *= std::pow(std::clamp(decelerationRate, 0.0f, 1.0f), dt);
+            if (glm::length(velocity_) < 1) velocity_ = Vec2(0);
+            content->set_anchoredPosition(at + velocity_ * dt);
+        }
+    }
+    // A glide stops at the content's end.
+    const Vec2 d = Clamp();
+    if (d.x != 0) velocity_.x = 0;
+    if (d.y != 0) velocity_.y = 0;
+    if (content) previous_ = content->anchoredPosition();
 }
 
 void ScrollRect::ScrollBy(Vec2 units) {
+    velocity_ = Vec2(0);
     Move(units);
     Clamp();
 }
@@ -169,6 +198,7 @@ void ScrollRect::OnBeginDrag(PointerEventData& e) {
         local = pressLocal;
     pointerStart_ = local;
     contentStart_ = content->anchoredPosition();
+    velocity_ = Vec2(0);
     dragging_ = true;
 }
 

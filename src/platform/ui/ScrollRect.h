@@ -1,6 +1,7 @@
 #pragma once
 // A scroll view: its `content` slides inside its `viewport` (which clips it, with a RectMask2D) as a
-// finger drags anywhere on the view, or the mouse wheel turns over it. The content never leaves a
+// finger drags anywhere on the view, or the mouse wheel turns over it. A flicked list glides on and
+// slows to a stop (`inertia`), as a phone's lists do. The content never leaves a
 // gap: it stays between the viewport's edges, and one shorter than the viewport sits at its top
 // (left). A drag that starts on a button scrolls instead of pressing it once it passes the event
 // system's drag threshold.
@@ -26,6 +27,8 @@ public:
     bool horizontal = false;
     bool vertical = true;
     float scrollSensitivity = 40;  // content units a wheel notch moves
+    bool inertia = true;
+    float decelerationRate = 0.135f;  // of the glide's speed left after a second
 
     // 1 shows the content's top, 0 its bottom (0 left, 1 right across); 1 (0) when it all fits.
     float verticalNormalizedPosition();
@@ -42,7 +45,9 @@ public:
     void OnDrag(PointerEventData& e) override;
     void OnEndDrag(PointerEventData& e) override;
     void OnScroll(PointerEventData& e) override;
-    void LateUpdate() override { Clamp(); }
+    void LateUpdate() override;
+    // The glide's speed, in content units a second.
+    Vec2 velocity() const { return velocity_; }
 
 private:
     RectTransform* View() const;
@@ -50,11 +55,14 @@ private:
     bool Bounds(Vec2& contentMin, Vec2& contentMax, Vec2& viewMin, Vec2& viewMax);
     // Moves the content by `d` (viewport units) on the axes that scroll, then back inside.
     void Move(Vec2 d);
-    void Clamp();
+    // Puts the content back inside; the correction it made.
+    Vec2 Clamp();
     bool PointerInView(const PointerEventData& e, Vec2& local) const;
     bool dragging_ = false;
     Vec2 pointerStart_{0};
     Vec2 contentStart_{0};
+    Vec2 velocity_{0};
+    Vec2 previous_{0};
 };
 
 }  // namespace arbook

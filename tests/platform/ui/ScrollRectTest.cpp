@@ -93,5 +93,44 @@ TEST_F(ScrollView, AButtonBelowTheViewportCannotBeTouchedUntilDraggedIntoView) {
     EXPECT_NE(std::find(log.begin(), log.end(), "enter Bottom"), log.end());
 }
 
+TEST_F(ScrollView, AFlickGlidesOnSlowingDownAndAHeldStopDoesNot) {
+    for (bool inertia : {true, false}) {
+        SCOPED_TRACE(inertia ? "with inertia" : "without");
+        Build(2000);
+        scroll->inertia = inertia;
+        Touch(Vec2(100, 60), TouchPhase::Began);
+        for (int y = 80; y <= 140; y += 20)
+            Touch(Vec2(100, float(y)), TouchPhase::Moved);  // 1200 units a second
+        Touch(Vec2(100, 140), TouchPhase::Ended);
+        const float released = Top();
+        // The finger went 80 units; the glide starts on the frame it lifts.
+        if (inertia)
+            EXPECT_GT(released, 150 + 80);
+        else
+            EXPECT_FLOAT_EQ(released, 150 + 80);
+        float before = released, step = 1e9f;
+        for (int frame = 0; frame < 20; ++frame) {
+            Lift();
+            const float moved = Top() - before;
+            before = Top();
+            if (!inertia) {
+                EXPECT_EQ(moved, 0);
+                continue;
+            }
+            EXPECT_GT(moved, 0) << frame;
+            EXPECT_LT(moved, step) << "slowing down, frame " << frame;
+            step = moved;
+        }
+        if (inertia) {
+            for (int frame = 0; frame < 600 && scroll->velocity() != Vec2(0); ++frame) Lift();
+            EXPECT_EQ(scroll->velocity(), Vec2(0)) << "comes to rest";
+            EXPECT_GT(Top(), released + 100);
+            EXPECT_LT(Top(), released + 1000) << "a flick of 80 units glides a few hundred";
+        }
+        Destroy(view);
+        engine.Step(1.0 / 60);
+    }
+}
+
 }  // namespace
 }  // namespace arbook
