@@ -85,12 +85,12 @@ std::string Permissions::FullName(const std::string& shortName) {
     return shortName;
 }
 
-std::string Permissions::ApplyScript(const std::string& spec) {
+std::string Permissions::ApplyScript(const std::string& script) {
     std::vector<std::pair<std::string, std::vector<PermissionAnswer>>> parsed;
     size_t at = 0;
-    while (at <= spec.size()) {
-        const size_t comma = std::min(spec.find(',', at), spec.size());
-        const std::string item = spec.substr(at, comma - at);
+    while (at <= script.size()) {
+        const size_t comma = std::min(script.find(',', at), script.size());
+        const std::string item = script.substr(at, comma - at);
         at = comma + 1;
         const size_t eq = item.find('=');
         if (eq == std::string::npos || eq == 0 || eq + 1 == item.size())

@@ -40,7 +40,7 @@ public:
     // "camera=deny+grant,storage=grant": per permission (camera, storage, or a full name) the
     // answers its requests get in turn (deny, grant, ask; the last repeats). Returns an error
     // text, empty when applied.
-    static std::string ApplyScript(const std::string& spec);
+    static std::string ApplyScript(const std::string& script);
     // The full name for "camera" and "storage"; other names as given.
     static std::string FullName(const std::string& shortName);
 

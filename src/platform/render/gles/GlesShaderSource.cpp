@@ -211,8 +211,8 @@ vec3 Shade(Surface s) {
         float nh = max(dot(n, h), 0.0);
         float lh = max(dot(l, h), 0.0);
         float dd = nh * nh * (a2 - 1.0) + 1.00001;
-        float spec = clamp(a2 / (max(0.1, lh * lh) * (a + 0.5) * dd * dd * 4.0) - 1e-4, 0.0, 100.0);
-        color += (diffuse + f0 * spec) * _LightColors[i].rgb * (nl * atten);
+        float specular = clamp(a2 / (max(0.1, lh * lh) * (a + 0.5) * dd * dd * 4.0) - 1e-4, 0.0, 100.0);
+        color += (diffuse + f0 * specular) * _LightColors[i].rgb * (nl * atten);
     }
     color += (diffuse * Hemisphere(n.y) + Hemisphere(reflect(-v, n).y) * EnvironmentBrdf(f0, r, nv)) * s.occlusion;
     return color + s.emission;
