@@ -9,56 +9,16 @@ Run it after changing the look, then play the demo's VR run and look at the fram
 import json
 import math
 import os
+import sys
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "demo")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from scene_doc import ROOT, comp, obj, write  # noqa: E402
+
 VR = "assets/vr"
 GAZE_LAYER = "Gaze"
 GAZE_MASK = 1 << 9
 SPACE = [0.01, 0.01, 0.035, 1]
 FONT = "Andika"
-
-
-def write(rel, doc):
-    path = os.path.join(ROOT, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
-
-
-def obj(name, components=(), children=(), id=None, active=True, pos=None, rot=None, scale=None, layer=None, tag=None):
-    o = {"name": name}
-    if id:
-        o["id"] = id
-    if not active:
-        o["active"] = False
-    if layer:
-        o["layer"] = layer
-    if tag:
-        o["tag"] = tag
-    t = {}
-    if pos is not None:
-        t["position"] = pos
-    if rot is not None:
-        t["rotation"] = rot
-    if scale is not None:
-        t["scale"] = scale if isinstance(scale, list) else [scale, scale, scale]
-    if t:
-        o["transform"] = t
-    if components:
-        o["components"] = list(components)
-    if children:
-        o["children"] = list(children)
-    return o
-
-
-def comp(kind, id=None, **fields):
-    c = {"type": kind}
-    if id:
-        c["id"] = id
-    if fields:
-        c["fields"] = fields
-    return c
 
 
 def mesh(primitive, material):
