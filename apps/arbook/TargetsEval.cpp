@@ -246,6 +246,24 @@ int Run(const TargetsEvalOptions& options) {
     fs::remove_all(dataDir);
     if (!loaded) return kExitBadInput;
 
+    // Our tracker and (unless only ours runs) the textbook pipeline on the same frame, each timed.
+    auto RunBoth = [&](const CameraFrame& frame) {
+        Outcome a, b;
+        auto t0 = std::chrono::steady_clock::now();
+        TrackingState state = tracker.ProcessFrame(frame);
+        a.ms = Ms(t0);
+        const Trackable& t = state.trackingResult().trackable();
+        if (t.IsValid()) a.found = t.name(), a.corners = ToQuad(t.imageCorners());
+        if (!options.ours) {
+            t0 = std::chrono::steady_clock::now();
+            auto r = textbook.Detect(PageFeatures::ToGray(frame.image));
+            b.ms = Ms(t0);
+            if (r.page >= 0)
+                b.found = names[r.page], b.corners = ToQuad(textbook.Corners(r.page, r.homography));
+        }
+        return std::pair{a, b};
+    };
+
     std::ofstream perView;
     if (!options.jsonOut.empty()) perView.open(options.jsonOut);
 
@@ -284,20 +302,7 @@ int Run(const TargetsEvalOptions& options) {
         // Each view is the first frame the tracker sees.
         tracker.Stop();
         tracker.Start(TrackerType::ImageTarget);
-        Outcome a, b;
-        auto t0 = std::chrono::steady_clock::now();
-        TrackingState state = tracker.ProcessFrame(frame);
-        a.ms = Ms(t0);
-        const Trackable& t = state.trackingResult().trackable();
-        if (t.IsValid()) a.found = t.name(), a.corners = ToQuad(t.imageCorners());
-
-        if (!options.ours) {
-            t0 = std::chrono::steady_clock::now();
-            auto r = textbook.Detect(PageFeatures::ToGray(frame.image));
-            b.ms = Ms(t0);
-            if (r.page >= 0)
-                b.found = names[r.page], b.corners = ToQuad(textbook.Corners(r.page, r.homography));
-        }
+        const auto [a, b] = RunBoth(frame);
 
         for (size_t i = 0; i < rows.size(); ++i)
             if (rows[i].take(c)) ours[i].Add(c, a), theirs[i].Add(c, b);
@@ -350,19 +355,7 @@ int Run(const TargetsEvalOptions& options) {
                              f.at("file").get<std::string>().c_str());
                 return kExitBadInput;
             }
-            Outcome a, b;
-            auto t0 = std::chrono::steady_clock::now();
-            TrackingState state = tracker.ProcessFrame(frame);
-            a.ms = Ms(t0);
-            const Trackable& t = state.trackingResult().trackable();
-            if (t.IsValid()) a.found = t.name(), a.corners = ToQuad(t.imageCorners());
-            if (!options.ours) {
-                t0 = std::chrono::steady_clock::now();
-                auto r = textbook.Detect(PageFeatures::ToGray(frame.image));
-                b.ms = Ms(t0);
-                if (r.page >= 0)
-                    b.found = names[r.page], b.corners = ToQuad(textbook.Corners(r.page, r.homography));
-            }
+            const auto [a, b] = RunBoth(frame);
             ta.Add(c, a);
             tb.Add(c, b);
             bool isA = a.found == page, isB = b.found == page;
