@@ -10,6 +10,24 @@ extern "C" {
 
 namespace arbook::test {
 
+namespace {
+
+// Sends stream `s`'s packets and then the flush to `dec`, calling `take` for the frames each gives.
+template <typename Take>
+void SendEveryPacket(AVFormatContext* fmt, int s, AVCodecContext* dec, AVPacket* pkt, Take& take) {
+    while (av_read_frame(fmt, pkt) >= 0) {
+        if (pkt->stream_index == s) {
+            avcodec_send_packet(dec, pkt);
+            take();
+        }
+        av_packet_unref(pkt);
+    }
+    avcodec_send_packet(dec, nullptr);
+    take();
+}
+
+}  // namespace
+
 DecodedVideo DecodeVideo(const std::string& path) {
     DecodedVideo out;
     AVFormatContext* fmt = nullptr;
@@ -47,15 +65,7 @@ DecodedVideo DecodeVideo(const std::string& path) {
             }
         }
     };
-    while (av_read_frame(fmt, pkt) >= 0) {
-        if (pkt->stream_index == s) {
-            avcodec_send_packet(dec, pkt);
-            take();
-        }
-        av_packet_unref(pkt);
-    }
-    avcodec_send_packet(dec, nullptr);
-    take();
+    SendEveryPacket(fmt, s, dec, pkt, take);
     av_frame_free(&frame);
     av_packet_free(&pkt);
     avcodec_free_context(&dec);
@@ -97,15 +107,7 @@ DecodedAudio DecodeAudio(const std::string& path) {
             out.left.insert(out.left.end(), left, left + frame->nb_samples);
         }
     };
-    while (av_read_frame(fmt, pkt) >= 0) {
-        if (pkt->stream_index == s) {
-            avcodec_send_packet(dec, pkt);
-            take();
-        }
-        av_packet_unref(pkt);
-    }
-    avcodec_send_packet(dec, nullptr);
-    take();
+    SendEveryPacket(fmt, s, dec, pkt, take);
     av_frame_free(&frame);
     av_packet_free(&pkt);
     avcodec_free_context(&dec);
