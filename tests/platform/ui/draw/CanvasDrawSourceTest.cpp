@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/render/gles/GlesFixture.h"
+#include "platform/render/RenderTexture.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture2D.h"
 #include "platform/ui/Canvas.h"
@@ -188,6 +189,48 @@ TEST_F(CanvasDrawSourceTest, WorldSpaceCanvasIsHiddenByNearerGeometryAndByTheCul
     f = Step();
     EXPECT_TRUE(Near(f.At(int(open.x), int(open.y)), kBlack));
 }
+
+// A reticle held in front of a camera that has moved and turned: its image is where the camera
+// projects it, whether the camera draws on the screen or into a picture (the AR view in a headset).
+class HeldWorldCanvas : public CanvasDrawSourceTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HeldWorldCanvas, ImageDrawsWhereTheCameraSeesIt) {
+    Camera* cam = Camera::allCameras().front();
+    cam->transform()->set_position(Vec3(1, 2, -3));
+    cam->transform()->set_rotation(Quat::Euler(Vec3(10, 30, 0)));
+    cam->nearClipPlane = 0.01f;
+    std::shared_ptr<RenderTexture> picture;
+    if (GetParam()) {
+        picture = std::make_shared<RenderTexture>(kSize, kSize, 24);
+        ASSERT_TRUE(picture->Create());
+        cam->targetTexture = picture;
+    }
+    Canvas* canvas = MakeCanvas(RenderMode::WorldSpace);
+    canvas->transform()->SetParent(cam->transform(), false);
+    // 5 cm ahead, one canvas unit about one pixel of the view.
+    canvas->transform()->set_localPosition(Vec3(0, 0, 0.05f));
+    canvas->transform()->set_localRotation(Quat::identity);
+    canvas->transform()->set_localScale(Vec3(2 * 0.05f * std::tan(30 * Mathf::Deg2Rad) / kSize));
+    auto* ring = MakeElement<Image>(canvas, Vec2(12, 12));
+    ring->set_color(Colors::red);
+    auto* mark = MakeElement<Image>(canvas, Vec2(6, 6), Vec2(16, 10));
+    mark->set_color(Colors::green);
+    const Frame screen = Step();
+    const Frame f = picture ? Grab(picture->gpuHandle()) : screen;
+    EXPECT_TRUE(Near(f.At(32, 32), kRed)) << "the view's centre";
+    EXPECT_TRUE(Near(f.At(32, 40), kBlack)) << "above the ring";
+    const Vec3 at = cam->WorldToScreenPoint(mark->transform()->position());
+    EXPECT_NEAR(at.x, 48, 1);
+    EXPECT_NEAR(at.y, 42, 1);
+    EXPECT_TRUE(Near(f.At(int(at.x), int(at.y)), kGreen)) << "the mark off the centre";
+    EXPECT_EQ(f.Count([](Rgba p) { return p.r > 128; }), 12 * 12);
+    if (picture) {
+        EXPECT_EQ(screen.Count([](Rgba p) { return p.r > 128 || p.g > 128; }), 0) << "nothing on the screen";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, HeldWorldCanvas, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "IntoAPicture" : "OnTheScreen"; });
 
 class ClippedCanvas : public CanvasDrawSourceTest, public ::testing::WithParamInterface<RenderMode> {};
 
