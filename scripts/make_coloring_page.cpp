@@ -5,8 +5,8 @@
 //                                  the tracker recognises the page by
 //   coloring/coloring1-*.jpg       the page as a child colored it: crayon fills with visible strokes
 //                                  and paper showing through, a few strokes over the lines
-//   ui/reticle-*.png               the gaze reticle of the coloring scene: a ring, and the disc
-//                                  that fills while the gaze rests on the page
+//   ui/reticle-*.png               the gaze reticle of the AR scenes: a ring edged in dark grey,
+//                                  and the disc that fills while the gaze rests on an item
 //   models/fish.gltf               the fish as a puffy cut-out: its outline raised into a rounded
 //                                  body, each vertex's texture coordinates being where it lies in
 //                                  the drawing area, so the captured drawing dresses it exactly
@@ -379,21 +379,29 @@ bool WriteModel(const Fish& f, const std::string& path) {
     return bool(out);
 }
 
-// A white ring (or disc) with soft edges on transparency, BGRA.
+// The disc: white with soft edges on transparency (the scenes tint it). The ring: a white band
+// edged in dark grey, so that it shows on a white label as well as on a dark sky. BGRA.
 cv::Mat Reticle(bool disc) {
     constexpr int kSize = 64, kScale = 4;
     cv::Mat big(kSize * kScale, kSize * kScale, CV_8U, cv::Scalar(0));
+    cv::Mat white = big.clone();
     const cv::Point c(kSize * kScale / 2, kSize * kScale / 2);
-    if (disc)
+    if (disc) {
         cv::circle(big, c, 30 * kScale, 255, cv::FILLED);
-    else
-        cv::circle(big, c, 27 * kScale, 255, 4 * kScale);
-    cv::Mat alpha;
+        white.setTo(255);
+    } else {
+        cv::circle(big, c, 27 * kScale, 255, 8 * kScale);
+        cv::circle(white, c, 27 * kScale, 255, 4 * kScale);
+    }
+    cv::Mat alpha, shade;
     cv::resize(big, alpha, {kSize, kSize}, 0, 0, cv::INTER_AREA);
-    cv::Mat out(kSize, kSize, CV_8UC4, cv::Scalar(255, 255, 255, 0));
-    cv::Mat channels[4];
-    cv::split(out, channels);
-    channels[3] = alpha;
+    // Grey level 48 where only the edge is, white on the band; averaged within the covered part.
+    cv::Mat grey;
+    white.convertTo(grey, CV_32F, (255.0 - 48.0) / 255.0, 48.0);
+    cv::resize(grey, shade, {kSize, kSize}, 0, 0, cv::INTER_AREA);
+    shade.convertTo(shade, CV_8U);
+    cv::Mat out;
+    cv::Mat channels[4] = {shade, shade, shade, alpha};
     cv::merge(channels, 4, out);
     return out;
 }
