@@ -9,6 +9,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "shell/DisplayModeHooks.h"
+#include "shell/DisplayModeObjects.h"
 #include "shell/ErrorBanner.h"
 #include "shell/ExperimentMenuManager.h"
 #include "shell/HelperMethods.h"
@@ -232,5 +233,43 @@ TEST_F(Menus, GetChildrenListsTheDirectChildrenInOrder) {
     EXPECT_EQ(HelperMethods::GetChildren(parent), (std::vector<SceneObject*>{a, b}));
     EXPECT_TRUE(HelperMethods::GetChildren(b).empty());
 }
+
+struct ModeCase {
+    const char* name;
+    bool stereo, mixed, headsetShown;
+};
+
+class MenuScreens : public Menus, public ::testing::WithParamInterface<ModeCase> {};
+
+// The touch screen and the gaze screen of a menu: one is shown, the other hidden, whatever the
+// scene authored.
+TEST_P(MenuScreens, TheHeadsetGetsTheGazeScreenAndTheHandTheTouchScreen) {
+    Flags::isStereo = GetParam().stereo;
+    Flags::mixedMode = GetParam().mixed;
+    json objects = json::array();
+    objects.push_back(
+        {{"name", "Screens"},
+         {"components",
+          {{{"type", "DisplayModeObjects"},
+            {"fields", {{"handObjects", {"#touch"}}, {"headsetObjects", {"#gaze", "#gazeEvents"}}}}}}}});
+    objects.push_back({{"name", "Touch"}, {"id", "touch"}});
+    objects.push_back({{"name", "Gaze"}, {"id", "gaze"}, {"active", false}});
+    objects.push_back({{"name", "GazeEvents"}, {"id", "gazeEvents"}});
+    Write("scenes/Screens.scene.json", {{"objects", objects}});
+    WriteProject({"Screens"});
+    Open();
+    ASSERT_TRUE(SceneManager::LoadScene("Screens"));
+    engine.Step(1.0 / 60);
+    const bool headset = GetParam().headsetShown;
+    EXPECT_EQ(engine.Find("Touch") != nullptr, !headset);
+    EXPECT_EQ(engine.Find("Gaze") != nullptr, headset);
+    EXPECT_EQ(engine.Find("GazeEvents") != nullptr, headset);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MenuScreens,
+                         ::testing::Values(ModeCase{"PhoneScreen", false, false, false},
+                                           ModeCase{"Headset", true, false, true},
+                                           ModeCase{"Mixed", true, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
