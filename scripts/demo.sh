@@ -11,7 +11,7 @@
 #  2. the AR scene driven by its replay script: found and lost pages, intros, gaze clicks;
 #  3. the experiences pages driven by theirs: models grow in and narrate, sounds, a popup;
 #  4. the way in: start-up, the permission gate, sign-in and the menus, into the AR scene, and a
-#     start where the camera is refused once;
+#     start where the camera is refused once; the main menu in the headset, chosen from by gaze;
 #  5. the coloring page: the synthetic camera looks at the page a child colored, the gaze selects
 #     it, and the fish grows out of the page in the child's colours; the child colors more and
 #     shows it again; recorded to video, with stills of the moment and the captures themselves;
@@ -93,6 +93,15 @@ ARBOOK_DEMO_PASSWORD=demo-password-1 "$arbook" play content/demo --cloud "local:
   --screenshot-at 100:out/demo-splash-portrait.png --screenshot-at 320:out/demo-menu-portrait.png >/dev/null
 printf "file '%s'\nfile '%s'\n" "$PWD/$start/signin.mp4" "$PWD/$start/refused.mp4" > "$start/list.txt"
 ffmpeg -loglevel error -y -f concat -safe 0 -i "$start/list.txt" -c copy out/demo-start.mp4
+# The main menu with the phone in the headset: the gaze lights the phone picture for a moment, then
+# rests on the book picture until the reticle has filled, and the AR scene opens in the headset.
+rm -rf out/demo-headset-menu && mkdir -p out/demo-headset-menu
+"$arbook" play content/demo --scene MainMenu --display-mode headset --dpi 190 \
+  --cloud local:out/demo-headset-menu/store.sqlite3 --data out/demo-headset-menu/persist \
+  --tracker opencv --camera synthetic:content/demo/camera/demo_path.json \
+  --input content/demo/input/headset-menu.json --frames 330 --size 1280x720 --log out/demo-headset-menu.jsonl \
+  --record out/demo-headset-menu.mp4 --screenshot-at 100:out/demo-headset-menu-phone.png \
+  --screenshot-at 190:out/demo-headset-menu-book.png >/dev/null
 # The coloring page: the gaze selects the colored page and the fish grows in its colours; the
 # page is taken away, colored more, and shown again.
 "$arbook" play content/demo --scene scenes/ColoringDemo.scene.json \
@@ -243,6 +252,8 @@ echo "demo: the progress the journey recorded, as arbook family progress prints 
 sed 's/^/  /' out/demo-progress.txt
 echo "demo: start-up, the permission gate and the menus are in out/demo-start.mp4 (both runs);" \
   "stills: out/demo-menu.png, out/demo-splash-portrait.png, out/demo-menu-portrait.png"
+echo "demo: the main menu in the headset (the gaze lights a picture, the reticle fills, the book opens) is in" \
+  "out/demo-headset-menu.mp4; stills: out/demo-headset-menu-phone.png, out/demo-headset-menu-book.png"
 echo "demo: the coloring run is recorded in out/demo-coloring.mp4 (stills out/demo-coloring.png and" \
   "out/demo-coloring-more.png; what the fish wore in out/demo-coloring-capture/)"
 echo "demo: the video page run is recorded in out/demo-video.mp4 with its sound"

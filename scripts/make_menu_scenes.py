@@ -255,6 +255,103 @@ def field(name, id, placeholder, content_type):
     ], layout={"preferredHeight": 56})
 
 
+# In the headset the child cannot touch the screen, so the main menu shows a gaze screen there: two
+# pictures in front of the eyes, lit while the gaze rests on one (the UI gaze pointer), chosen when
+# the reticle has filled on it (a gaze item on the picture). The touch screen is for the hand.
+GAZE_LAYER = "Gaze"
+GAZE_MASK = 1 << 9
+HEADSET_SKY = [0.12, 0.16, 0.3, 1]
+GAZE_COLORS = {**PRESS_COLORS, "highlightedColor": [1.15, 1.15, 1.15, 1]}
+
+
+def placed(o, pos=None, scale=None):
+    t = {}
+    if pos is not None:
+        t["position"] = pos
+    if scale is not None:
+        t["scale"] = [scale] * 3
+    o["transform"] = t
+    return o
+
+
+def world_canvas(name, size, children, camera=None, raycaster=False):
+    fields = {"renderMode": "WorldSpace"}
+    if camera:
+        fields["worldCamera"] = camera
+    comps = [rect(size=size), {"type": "Canvas", "fields": fields}]
+    if raycaster:
+        comps.append({"type": "GraphicRaycaster"})
+    return obj(name, comps, children)
+
+
+def eye_camera(name, id, x):
+    return placed(obj(name, [{"type": "Camera", "id": id, "fields": {
+        "fieldOfView": 60, "nearClipPlane": 0.05, "farClipPlane": 20, "clearFlags": "SolidColor",
+        "backgroundColor": HEADSET_SKY}}]), pos=[x, 0, 0])
+
+
+def gaze_choice(name, caption, color, icon, on_chosen, x):
+    # The picture lights under the UI gaze pointer; the gaze item on it is chosen by the fill.
+    o = obj(name, [rect(size=(300, 300), pos=(x, -40)), image_comp(BUTTON, color, "Sliced"),
+                   {"type": "Button", "fields": {"colors": GAZE_COLORS}},
+                   {"type": "BoxCollider", "fields": {"size": [300, 300, 10]}},
+                   {"type": "InteractiveEvent", "fields": {"onClicked": on_chosen}}], [
+        obj("Icon", [rect((0.5, 1), (0.5, 1), (0.5, 1), (170, 170), (0, -24)),
+                     image_comp(icon, raycast=False, preserve=True)]),
+        obj("Label", [rect((0, 0), (1, 0), (0.5, 0), (-24, 70), (0, 18)), text_comp(caption, 38, WHITE, TITLE_FONT, True)]),
+    ])
+    o["layer"] = GAZE_LAYER
+    return o
+
+
+def headset_menu():
+    reticle = placed(world_canvas("ReticleCanvas", (100, 100), [
+        obj("Reticle", [rect(size=(44, 44))], [
+            obj("SelectionIndicator", [rect(size=(40, 40)), {"type": "Image", "id": "menuIndicator", "fields": {
+                "sprite": "assets/ui/reticle-disc.sprite.json", "type": "Filled", "fillMethod": "Radial360",
+                "fillAmount": 0, "color": [1, 0.85, 0.2, 0.85], "raycastTarget": False}}]),
+            obj("Ring", [rect(size=(44, 44)), image_comp("assets/ui/reticle-ring.sprite.json", [1, 1, 1, 0.95],
+                                                        raycast=False)]),
+        ], id="menuReticleVisual")]), pos=[0, 0, 1.5], scale=0.002)
+    # The head's own view through the screen's centre: the UI gaze pointer aims with it. Never drawn.
+    gaze_view = obj("GazeView", [{"type": "Camera", "fields": {"fieldOfView": 60, "nearClipPlane": 0.05,
+                                                                "farClipPlane": 20}}], id="gazeView", active=False)
+    rig = obj("StereoCamera", [{"type": "JoogleCardboardRig",
+                                "fields": {"leftEyeCamera": "#menuLeftEye", "rightEyeCamera": "#menuRightEye"}}], [
+        obj("Backdrop", [{"type": "Camera", "fields": {"depth": -10, "cullingMask": 0, "clearFlags": "SolidColor",
+                                                       "backgroundColor": [0, 0, 0, 1]}}]),
+        eye_camera("LeftEye", "menuLeftEye", -0.032), eye_camera("RightEye", "menuRightEye", 0.032)])
+    head = obj("Head", [{"type": "GyroController"},
+                        {"type": "GazeRaycast", "fields": {"cameraTransform": "#menuHead", "reticle": "#menuGazeReticle",
+                                                           "dist": 10.0, "layerMasks": GAZE_MASK}}],
+               [gaze_view, rig, reticle], id="menuHead")
+    choices = placed(world_canvas("Choices", (820, 560), [
+        obj("Panel", [stretch(), image_comp(PANEL, WHITE, "Sliced", raycast=False)]),
+        label("Title", "Look at a picture and hold still", 44, INK, TITLE_FONT, True,
+              place=rect((0.5, 1), (0.5, 1), (0.5, 1), (760, 70), (0, -26))),
+        gaze_choice("BookChoice", "My book", CORAL, "assets/ui/headset.sprite.json",
+                    calls(("#menu", "SetMode", True), ("#menu", "LoadScene", "AR_Main")), -180),
+        gaze_choice("PhoneChoice", "Phone screen", SUNNY, "assets/ui/phone.sprite.json",
+                    calls(("#menu", "SetMode", False), ("#menu", "LoadScene", "MainMenu")), 180),
+    ], camera="#gazeView", raycaster=True), pos=[0, 0, 2.4], scale=0.003)
+    gaze = obj("HeadsetMenu", [{"type": "GazeReticle", "id": "menuGazeReticle", "fields": {
+        "reticle": "#menuReticleVisual", "selectionIndicator": "#menuIndicator", "timeToComplete": 1.0,
+        "isOn": True}}], [head, choices], id="headsetMenu", active=False)
+    events = obj("HeadsetEventSystem", [{"type": "EventSystem"},
+                                        {"type": "VRGazeEventSystem", "fields": {"vrModeOnly": True}}],
+                 id="headsetEvents", active=False)
+    return gaze, events
+
+
+# The demo's headset menu run: straight ahead, a glance at the phone picture too short to choose it,
+# then the book picture until it is chosen (the pictures are 12.7 degrees either side, a little low).
+def headset_menu_input():
+    keys = [(0, 0, 0), (1.0, 0, 0), (1.3, 12.7, -2.9), (1.9, 12.7, -2.9), (2.3, -12.7, -2.9), (6.0, -12.7, -2.9)]
+    with open(os.path.join(ROOT, "input", "headset-menu.json"), "w") as f:
+        json.dump({"head": [{"time": t, "yaw": y, "pitch": p} for t, y, p in keys]}, f, indent=1)
+        f.write("\n")
+
+
 def main_menu_scene():
     family = obj("Family", [{"type": "ParentData"},
                             {"type": "ProgressManager", "fields": {"expListText": "data/ExperimentTotals.json"}},
@@ -329,8 +426,14 @@ def main_menu_scene():
     try_step = obj("TryStepButton", [
         {"type": "RecordProgress", "id": "tryStep", "fields": {"appName": "ARDemoBook", "expName": "Volcano", "stepNum": "intro"}},
         {"type": "Button", "fields": {"onClick": calls(("#tryStep", "RegisterStepCompletion"))}}])
-    write("MainMenu", [events(), obj("Audio", [{"type": "AudioManager"}]), family, screen, ui, try_step,
-                       fade_canvas(False, False), banner_canvas()])
+    touch_events = events()
+    touch_events["id"] = "touchEvents"
+    ui["id"] = "menuCanvas"
+    gaze_menu, gaze_events = headset_menu()
+    screens = obj("Screens", [{"type": "DisplayModeObjects", "fields": {
+        "handObjects": ["#touchEvents", "#menuCanvas"], "headsetObjects": ["#headsetMenu", "#headsetEvents"]}}])
+    write("MainMenu", [screens, touch_events, gaze_events, obj("Audio", [{"type": "AudioManager"}]), family, screen,
+                       ui, gaze_menu, try_step, fade_canvas(False, False), banner_canvas()])
 
 
 def experiment_menu_scene():
@@ -357,4 +460,5 @@ if __name__ == "__main__":
     start_scene()
     preparing_scene()
     main_menu_scene()
+    headset_menu_input()
     experiment_menu_scene()
