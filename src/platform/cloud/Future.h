@@ -4,6 +4,7 @@
 // A Promise that is dropped without being settled cancels its Future, so work that never ran
 // (a backend shut down with requests queued) is reported as cancelled, never left pending.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -34,8 +35,9 @@ public:
 
     FutureStatus status() const {
         if (!state_) return FutureStatus::Cancelled;
-        std::lock_guard lock(state_->mutex);
-        return state_->status;
+        // Without the lock: a frame that polls a pending future never holds up the thread that
+        // settles it. Acquire pairs with the release in Settle, so value and error are written.
+        return state_->status.load(std::memory_order_acquire);
     }
     bool isPending() const { return status() == FutureStatus::Pending; }
     bool isCompleted() const { return status() == FutureStatus::Completed; }
@@ -87,7 +89,7 @@ private:
     friend class Promise<T>;
     struct State {
         std::mutex mutex;
-        FutureStatus status = FutureStatus::Pending;
+        std::atomic<FutureStatus> status{FutureStatus::Pending};  // written under the mutex
         std::optional<Value> value;
         std::string error;
         std::vector<Continuation> continuations;
@@ -130,9 +132,9 @@ private:
             {
                 std::lock_guard lock(state->mutex);
                 if (state->status != FutureStatus::Pending) return;
-                state->status = status;
                 state->value = std::move(value);
                 state->error = std::move(error);
+                state->status.store(status, std::memory_order_release);
                 run.swap(state->continuations);
             }
             state->settled.notify_all();

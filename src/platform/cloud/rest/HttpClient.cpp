@@ -32,19 +32,6 @@ size_t WriteBody(char* data, size_t size, size_t n, void* user) {
     return size * n;
 }
 
-size_t ReadHeader(char* data, size_t size, size_t n, void* user) {
-    std::string line(data, size * n);
-    std::string lower = line;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (lower.rfind("retry-after:", 0) == 0) {
-        std::string v = line.substr(12);
-        v.erase(0, v.find_first_not_of(" \t"));
-        v.erase(v.find_last_not_of(" \t\r\n") + 1);
-        *static_cast<std::string*>(user) = v;
-    }
-    return size * n;
-}
-
 // The canonical status of a service's error body ({"error": {"status": "UNAVAILABLE", ...}}).
 std::string ErrorStatus(const HttpResponse& r) {
     if (r.status < 400) return {};
@@ -85,32 +72,60 @@ HttpClient::HttpClient(double connectTimeoutSeconds, double requestTimeoutSecond
 }
 
 HttpClient::~HttpClient() {
-    for (void* h : handles_) curl_easy_cleanup(static_cast<CURL*>(h));
+    handles_.clear();
     // After the handles: the shared cache closes the connections they left in it.
     if (share_) curl_share_cleanup(static_cast<CURLSH*>(share_));
 }
 
-void* HttpClient::AcquireHandle() const {
+// A handle keeps what is the same for every request (the shared caches, protocols, TLS checks,
+// timeouts, callbacks); a request sets only its own URL, method, body and headers.
+struct HttpClient::Handle {
+    CURL* curl = nullptr;
+    char error[CURL_ERROR_SIZE] = {0};
+    ~Handle() {
+        if (curl) curl_easy_cleanup(curl);
+    }
+};
+
+std::unique_ptr<HttpClient::Handle> HttpClient::AcquireHandle() const {
     {
         std::lock_guard lock(handlesMutex_);
         if (!handles_.empty()) {
-            void* h = handles_.back();
+            auto h = std::move(handles_.back());
             handles_.pop_back();
-            curl_easy_reset(static_cast<CURL*>(h));  // keeps the connection cache
             return h;
         }
     }
-    return curl_easy_init();
+    auto h = std::make_unique<Handle>();
+    h->curl = curl_easy_init();
+    if (!h->curl) return nullptr;
+    CURL* curl = h->curl;
+    if (share_) curl_easy_setopt(curl, CURLOPT_SHARE, static_cast<CURLSH*>(share_));
+    // HTTP/2 where TLS negotiates it (the cloud services do), HTTP/1.1 with keep-alive otherwise.
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, h->error);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs_);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, requestTimeoutMs_);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https,http");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    // gzip only: brotli at the quality servers pick costs more time than it saves on small replies.
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip");
+    return h;
 }
 
-void HttpClient::ReleaseHandle(void* h) const {
+void HttpClient::ReleaseHandle(std::unique_ptr<Handle> h) const {
     std::lock_guard lock(handlesMutex_);
-    handles_.push_back(h);
+    handles_.push_back(std::move(h));
 }
 
 std::string HttpClient::UrlEncode(const std::string& text) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
+    out.reserve(text.size());
     for (unsigned char c : text) {
         if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
             out += static_cast<char>(c);
@@ -168,56 +183,53 @@ HttpResponse HttpClient::Send(const HttpRequest& request) const {
 
 HttpResponse HttpClient::SendOnce(const HttpRequest& request) const {
     HttpResponse r;
-    CURL* curl = static_cast<CURL*>(AcquireHandle());
-    if (!curl) {
+    std::unique_ptr<Handle> handle = AcquireHandle();
+    if (!handle) {
         r.transportError = "the HTTP client could not start";
         return r;
     }
+    CURL* curl = handle->curl;
     curl_slist* headers = nullptr;
-    for (auto& [k, v] : request.headers) headers = curl_slist_append(headers, (k + ": " + v).c_str());
+    std::string line;
+    for (auto& [k, v] : request.headers) {
+        line.assign(k).append(": ").append(v);
+        headers = curl_slist_append(headers, line.c_str());
+    }
     // An empty Expect stops curl from waiting a second for "100 Continue" on larger bodies.
     headers = curl_slist_append(headers, "Expect:");
-    char errbuf[CURL_ERROR_SIZE] = {0};
+    handle->error[0] = 0;
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    if (share_) curl_easy_setopt(curl, CURLOPT_SHARE, static_cast<CURLSH*>(share_));
-    // HTTP/2 where TLS negotiates it (the cloud services do), HTTP/1.1 with keep-alive otherwise.
-    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-    if (request.method != "GET") {
+    // GET and POST are curl's own; a custom method string is for the others (PATCH, DELETE).
+    const bool get = request.method == "GET";
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST,
+                     get || request.method == "POST" ? nullptr : request.method.c_str());
+    if (!get) {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     } else {
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &r.body);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &ReadHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &r.retryAfter);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs_);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, requestTimeoutMs_);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https,http");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    // gzip only: brotli at the quality servers pick costs more time than it saves on small replies.
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip");
     CURLcode rc = curl_easy_perform(curl);
+    // Neither the header list nor the body outlives this call: the handle forgets both.
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
+    curl_slist_free_all(headers);
     long opened = 0;
     if (curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &opened) == CURLE_OK) connections_ += opened;
     if (rc != CURLE_OK) {
-        r.transportError = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+        r.transportError = handle->error[0] ? handle->error : curl_easy_strerror(rc);
         r.body.clear();
-    } else {
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
+        return r;  // the handle goes with the failed transfer's connection: neither is worth keeping
     }
-    curl_slist_free_all(headers);
-    if (rc == CURLE_OK)
-        ReleaseHandle(curl);
-    else
-        curl_easy_cleanup(curl);  // a failed transfer's connection is not worth keeping
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
+    // Read from curl's own store of the reply's headers, so no callback runs for every header line.
+    curl_header* retryAfter = nullptr;
+    if (curl_easy_header(curl, "Retry-After", 0, CURLH_HEADER, -1, &retryAfter) == CURLHE_OK &&
+        retryAfter->value)
+        r.retryAfter = retryAfter->value;
+    ReleaseHandle(std::move(handle));
     return r;
 }
 

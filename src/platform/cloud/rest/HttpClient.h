@@ -68,14 +68,15 @@ public:
 private:
     HttpResponse SendOnce(const HttpRequest& request) const;
 
-    void* AcquireHandle() const;
-    void ReleaseHandle(void* handle) const;
+    struct Handle;
+    std::unique_ptr<Handle> AcquireHandle() const;
+    void ReleaseHandle(std::unique_ptr<Handle> handle) const;
 
     // Idle curl handles, and the connection cache, DNS cache and TLS sessions they all share:
     // whichever handle sends a request takes the open connection to its host, so TLS is not
     // renegotiated per request nor per handle.
     mutable std::mutex handlesMutex_;
-    mutable std::vector<void*> handles_;
+    mutable std::vector<std::unique_ptr<Handle>> handles_;
     void* share_ = nullptr;
     mutable std::array<std::mutex, 8> shareLocks_;  // by curl's kind of shared data
     mutable std::atomic<long> connections_{0};

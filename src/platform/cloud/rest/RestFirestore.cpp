@@ -65,7 +65,7 @@ std::string RestFirestore::PatchUrl(const DocumentReference& ref, const MapField
 
 bool RestFirestore::Call(HttpRequest& req, HttpResponse& r, std::string& error,
                          const std::string& missingDocument) {
-    req.headers.emplace_back("Content-Type", "application/json");
+    if (!req.body.empty()) req.headers.emplace_back("Content-Type", "application/json");
     const size_t headers = req.headers.size();
     for (int attempt = 0;; ++attempt) {
         // An UNAUTHENTICATED answer means the token was refused (revoked, or expired early): the
@@ -103,11 +103,13 @@ bool RestFirestore::Call(HttpRequest& req, HttpResponse& r, std::string& error,
 }
 
 DocumentSnapshot RestFirestore::ParseDocument(const json& doc, const std::string& where) {
-    if (!doc.is_object() || !doc.contains("name") || !doc["name"].is_string())
+    auto nameAt = doc.is_object() ? doc.find("name") : doc.end();
+    if (nameAt == doc.end() || !nameAt->is_string())
         throw CloudError(where + ": document without a \"name\"");
-    std::string name = doc["name"].get<std::string>();
+    const std::string& name = nameAt->get_ref<const std::string&>();
     const std::string& root = codec_.documentsRoot();
-    if (name.rfind(root + "/", 0) != 0) throw CloudError(where + ": document \"" + name + "\" is outside this database");
+    if (name.size() <= root.size() || name.compare(0, root.size(), root) != 0 || name[root.size()] != '/')
+        throw CloudError(where + ": document \"" + name + "\" is outside this database");
     std::string path = name.substr(root.size() + 1);
     auto slash = path.rfind('/');
     if (slash == std::string::npos) throw CloudError(where + ": \"" + name + "\" is not a document name");

@@ -151,7 +151,15 @@ TEST_F(RestFirestoreTest, RequestsOneAfterAnotherKeepOneConnectionAlive) {
         get.headers = {{"Authorization", "Bearer test-id-token"}};
         ASSERT_TRUE(db->http().Send(get).ok());
     }
-    EXPECT_EQ(fake.requests().size(), 36u);
+    // A handle that sent a write carries none of it into the next read.
+    auto requests = fake.requests();
+    ASSERT_EQ(requests.size(), 36u);
+    for (size_t i = 0; i < requests.size(); ++i) {
+        EXPECT_EQ(requests[i].method, i % 3 == 1 ? "PATCH" : "GET") << "request " << i;
+        if (i % 3 != 1) {
+            EXPECT_EQ(requests[i].body, "") << "request " << i;
+        }
+    }
     EXPECT_EQ(db->http().connectionsOpened(), 1);
 }
 
