@@ -2,8 +2,9 @@
 // REST: the client's per-request cost against the loopback Firestore fake (goal: within 1.1x of
 // a kept-alive cpp-httplib client doing the same work). Peers: the same GET through cpp-httplib
 // on one kept-alive connection, handed to a worker and parsed as the client does, and the bare
-// GET on the calling thread, beside the client's HTTP layer alone. The ratios and the
-// connections the client opened are printed at the end.
+// GET on the calling thread, beside the client's HTTP layer alone. BM_PairedGets takes the four in
+// turn in one loop; its ratios are the ones judged. The ratios, each median's CPU time of the
+// calling thread, and the connections the client opened are printed at the end.
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -36,26 +38,39 @@ using Clock = std::chrono::steady_clock;
 constexpr int kCalls = 1000;
 constexpr int kDocuments = 1000;
 constexpr int kParents = 100;
+constexpr char kPixelPath[] = "/v1/projects/demo-arbook/databases/(default)/documents/Devices/Pixel";
 
 // Every call's time in microseconds, by benchmark, over all repetitions: the summary's medians
 // are of all of them, so runs interleaved with --benchmark_enable_random_interleaving share the
 // machine's moods alike.
 std::map<std::string, std::vector<double>> samples;
+std::map<std::string, std::vector<double>> cpuSamples;
 std::map<std::string, long> connections;  // opened by the REST client, by benchmark
 
 struct Timer {
     std::vector<double> us;
+    std::vector<double> cpuUs;  // the calling thread's CPU time (the request's own when it runs there)
     template <class F>
     void Time(F&& f) {
+        const double cpu0 = ThreadCpuUs();
         auto t0 = Clock::now();
         f();
         us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        cpuUs.push_back(ThreadCpuUs() - cpu0);
+    }
+    static double ThreadCpuUs() {
+        timespec ts;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
     }
     void Report(benchmark::State& state, const std::string& name) {
         std::sort(us.begin(), us.end());
         double median = us[us.size() / 2];
         state.counters["median_us"] = median;
         state.counters["p99_us"] = us[us.size() * 99 / 100];
+        std::sort(cpuUs.begin(), cpuUs.end());
+        state.counters["caller_cpu_us"] = cpuUs[cpuUs.size() / 2];
+        cpuSamples[name].insert(cpuSamples[name].end(), cpuUs.begin(), cpuUs.end());
         samples[name].insert(samples[name].end(), us.begin(), us.end());
     }
 };
@@ -203,57 +218,135 @@ void BM_PeerHttplibGet(benchmark::State& state) {
 
 // The same GET as the REST client makes it: handed to a worker thread through a mutex and a
 // condition variable, the reply parsed there, and the caller told when it is done.
-void BM_PeerHttplibGetOnWorker(benchmark::State& state) {
-    auto& fake = Fake();
-    auto colon = fake.host().find(':');
-    httplib::Client c(fake.host().substr(0, colon), std::stoi(fake.host().substr(colon + 1)));
-    c.set_keep_alive(true);
-    c.set_tcp_nodelay(true);
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool posted = false, stop = false;
-    std::atomic<bool> done{false};
-    std::atomic<long> dpi{0};
-    std::thread worker([&] {
-        std::unique_lock lock(mutex);
+class PeerWorker {
+public:
+    explicit PeerWorker(const std::string& host)
+        : client_(host.substr(0, host.find(':')), std::stoi(host.substr(host.find(':') + 1))) {
+        client_.set_keep_alive(true);
+        client_.set_tcp_nodelay(true);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~PeerWorker() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    // The document's "dpi", read on the worker; the caller waits as the REST client's caller does.
+    long Get() {
+        done_ = false;
+        {
+            std::lock_guard lock(mutex_);
+            posted_ = true;
+        }
+        wake_.notify_one();
+        while (!done_) std::this_thread::yield();
+        return dpi_;
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(mutex_);
         while (true) {
-            wake.wait(lock, [&] { return posted || stop; });
-            if (stop) return;
-            posted = false;
+            wake_.wait(lock, [&] { return posted_ || stop_; });
+            if (stop_) return;
+            posted_ = false;
             lock.unlock();
-            auto res = c.Get("/v1/projects/demo-arbook/databases/(default)/documents/Devices/Pixel",
-                             {{"Authorization", "Bearer bench-token"}, {"Accept-Encoding", "gzip"}});
+            dpi_ = 0;
+            auto res = client_.Get(kPixelPath,
+                                   {{"Authorization", "Bearer bench-token"}, {"Accept-Encoding", "gzip"}});
             if (res && res->status == 200) {
                 const auto doc = nlohmann::json::parse(res->body);
-                dpi = std::stol(doc.at("fields").at("dpi").at("integerValue").get<std::string>());
+                dpi_ = std::stol(doc.at("fields").at("dpi").at("integerValue").get<std::string>());
             }
-            done = true;
+            done_ = true;
             lock.lock();
         }
-    });
+    }
+    httplib::Client client_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool posted_ = false, stop_ = false;
+    std::atomic<bool> done_{false};
+    std::atomic<long> dpi_{0};
+    std::thread thread_;
+};
+
+void BM_PeerHttplibGetOnWorker(benchmark::State& state) {
+    PeerWorker worker(Fake().host());
     Timer t;
     for (auto _ : state) {
         t.Time([&] {
-            done = false;
-            {
-                std::lock_guard lock(mutex);
-                posted = true;
-            }
-            wake.notify_one();
-            while (!done) std::this_thread::yield();
-            if (dpi != 401) state.SkipWithError("peer GET failed");
+            if (worker.Get() != 401) state.SkipWithError("peer GET failed");
         });
     }
-    {
-        std::lock_guard lock(mutex);
-        stop = true;
-    }
-    wake.notify_one();
-    worker.join();
     t.Report(state, "peer httplib get on a worker");
 }
 BENCHMARK(BM_PeerHttplibGet)->Iterations(kCalls)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PeerHttplibGetOnWorker)->Iterations(kCalls)->Unit(benchmark::kMicrosecond);
+
+// The four GETs above, taken in turn within one loop (the order rotating each round), so that each
+// pair of times shares the machine's state of that moment: on a loaded machine the medians of
+// separate runs drift by more than the gap being measured.
+void BM_PairedGets(benchmark::State& state) {
+    auto& fake = Fake();
+    CloudSettings s;
+    s.firestoreEmulatorHost = fake.host();
+    auto db = std::make_shared<RestFirestore>(s, AppOptions{"key", "app", "demo-arbook"}, [](bool) {
+        return IdTokenResult{"bench-token", {}};
+    });
+    HttpClient http(10, 30, {});
+    HttpRequest req;
+    req.url = "http://" + fake.host() + kPixelPath;
+    req.headers = {{"Authorization", "Bearer bench-token"}};
+    auto colon = fake.host().find(':');
+    httplib::Client peer(fake.host().substr(0, colon), std::stoi(fake.host().substr(colon + 1)));
+    peer.set_keep_alive(true);
+    peer.set_tcp_nodelay(true);
+    PeerWorker peerWorker(fake.host());
+    Timer rest, restHttp, peerCaller, peerOnWorker;
+    const std::function<void()> calls[] = {
+        [&] {
+            rest.Time([&] {
+                auto f = db->Document("Devices/Pixel").GetSnapshotAsync();
+                while (f.isPending()) std::this_thread::yield();
+                if (!f.isCompleted() || f.result().Get("dpi").integerValue() != 401)
+                    state.SkipWithError("REST GET failed");
+            });
+        },
+        [&] {
+            restHttp.Time([&] {
+                if (!http.Send(req).ok()) state.SkipWithError("GET failed");
+            });
+        },
+        [&] {
+            peerCaller.Time([&] {
+                auto res = peer.Get(kPixelPath,
+                                    {{"Authorization", "Bearer bench-token"}, {"Accept-Encoding", "gzip"}});
+                if (!res || res->status != 200) state.SkipWithError("peer GET failed");
+            });
+        },
+        [&] {
+            peerOnWorker.Time([&] {
+                if (peerWorker.Get() != 401) state.SkipWithError("peer GET on a worker failed");
+            });
+        },
+    };
+    size_t round = 0;
+    for (auto _ : state) {
+        for (size_t k = 0; k < 4; ++k) calls[(round + k) % 4]();
+        ++round;
+    }
+    rest.Report(state, "paired rest get");
+    restHttp.Report(state, "paired rest http layer");
+    peerCaller.Report(state, "paired peer httplib get");
+    peerOnWorker.Report(state, "paired peer on a worker");
+    connections["paired rest get"] = db->http().connectionsOpened();
+    connections["paired rest http layer"] = http.connectionsOpened();
+}
+BENCHMARK(BM_PairedGets)->Iterations(kCalls)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace arbook
@@ -272,7 +365,12 @@ int main(int argc, char** argv) {
         std::sort(us.begin(), us.end());
         m[name] = us[us.size() / 2];
     }
-    for (auto& [name, us] : m) std::printf("median %-28s %9.1f us\n", name.c_str(), us);
+    for (auto& [name, us] : m) {
+        auto& cpu = arbook::cpuSamples[name];
+        std::sort(cpu.begin(), cpu.end());
+        std::printf("median %-28s %9.1f us (calling thread's CPU %.1f us)\n", name.c_str(), us,
+                    cpu[cpu.size() / 2]);
+    }
     for (auto& [name, n] : arbook::connections)
         std::printf("connections %-23s %9ld for %d requests\n", name.c_str(), n, arbook::kCalls);
     auto ratio = [&](const char* label, const char* ours, const char* peer, const char* goal) {
@@ -280,11 +378,14 @@ int main(int argc, char** argv) {
             std::printf("%s (median): %.2fx%s\n", label, m[ours] / m[peer], goal);
     };
     ratio("REST client GET / kept-alive httplib GET on a worker, parsed", "rest get",
-          "peer httplib get on a worker", " (goal <= 1.10x)");
-    ratio("REST HTTP layer GET / kept-alive httplib GET", "rest http layer", "peer httplib get",
-          " (goal <= 1.10x)");
+          "peer httplib get on a worker", "");
+    ratio("REST HTTP layer GET / kept-alive httplib GET", "rest http layer", "peer httplib get", "");
     ratio("REST client GET / kept-alive httplib GET on the calling thread", "rest get", "peer httplib get",
           "");
+    ratio("Paired: REST client GET / kept-alive httplib GET on a worker, parsed", "paired rest get",
+          "paired peer on a worker", " (goal <= 1.10x)");
+    ratio("Paired: REST HTTP layer GET / kept-alive httplib GET", "paired rest http layer",
+          "paired peer httplib get", " (goal <= 1.10x)");
     for (const char* goal : {"local merge write", "local equality query"})
         if (m.count(goal)) std::printf("goal %s under 1 ms median: %s\n", goal, m[goal] < 1000 ? "met" : "NOT met");
     return 0;
