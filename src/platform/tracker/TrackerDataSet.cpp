@@ -24,7 +24,7 @@ constexpr char kMagic[8] = {'A', 'R', 'B', 'K', 'T', 'D', 'A', 'T'};
 constexpr const char* kXmlFormat = "arbook-image-targets";
 // Limits that keep a corrupt header from asking for absurd allocations.
 constexpr uint32_t kMaxTargets = 100000;
-constexpr uint32_t kMaxLevels = 16;
+constexpr uint32_t kMaxLevels = 32;
 constexpr uint32_t kMaxKeypoints = 1u << 20;
 constexpr uint32_t kMaxDescriptorBytes = 256;
 constexpr uint32_t kMaxReferenceImageBytes = 64u << 20;
@@ -437,7 +437,8 @@ TrackerDataSet TrackerDataSet::Load(const std::string& path) {
             level.scale = r.Get<float>();
             auto n = r.Get<uint32_t>();
             auto width = r.Get<uint32_t>();
-            if (n > kMaxKeypoints || width == 0 || width > kMaxDescriptorBytes) Fail(dat, "corrupt (target " + name + ")");
+            if (n > kMaxKeypoints || (n && width == 0) || width > kMaxDescriptorBytes)
+                Fail(dat, "corrupt (target " + name + ")");
             level.keypoints.resize(n);
             for (auto& k : level.keypoints) {
                 k.pt.x = r.Get<float>();

@@ -25,6 +25,10 @@ TEST(TrackerDataSet, SavedPairLoadsBackFromEitherFile) {
     level.descriptors = cv::Mat(2, 32, CV_8U);
     cv::randu(level.descriptors, 0, 256);
     t.levels.push_back(level);
+    // A scale where the page gives no features (blank, or blurred away) is kept as such.
+    TrackerDataSet::Level empty;
+    empty.scale = 0.25f;
+    t.levels.push_back(empty);
     set.targets().push_back(t);
     set.Save(dir.string());
 
@@ -37,7 +41,9 @@ TEST(TrackerDataSet, SavedPairLoadsBackFromEitherFile) {
         EXPECT_EQ(b.info.id, "7");
         EXPECT_FLOAT_EQ(b.info.height, 0.297f);
         EXPECT_EQ(b.referenceHeight, 594);
-        ASSERT_EQ(b.levels.size(), 1u);
+        ASSERT_EQ(b.levels.size(), 2u);
+        EXPECT_TRUE(b.levels[1].keypoints.empty());
+        EXPECT_FLOAT_EQ(b.levels[1].scale, 0.25f);
         EXPECT_EQ(b.levels[0].keypoints[0].pt, cv::Point2f(10.25f, 20.5f));
         EXPECT_EQ(b.levels[0].keypoints[1].octave, 6);
         EXPECT_EQ(cv::norm(b.levels[0].descriptors, level.descriptors, cv::NORM_HAMMING), 0);
