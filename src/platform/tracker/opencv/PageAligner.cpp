@@ -54,6 +54,10 @@ constexpr double kDamping = 1e-3;
 constexpr double kSettled = 1.0;
 constexpr int kMinSitting = 8;
 constexpr double kMinSpread = 0.3;
+// A frame blurred at least as much as the page's strongest blur is compared two steps coarser
+// (half the resolution), where its blur spans half as many pixels, when the page is still this
+// large there (shorter side, pixels).
+constexpr int kMinBlurredSize = 64;
 // How well a settled cell says where it is (work pixels), at best.
 constexpr double kCellNoise = 0.3;
 
@@ -187,7 +191,7 @@ PageAligner::Result PageAligner::Run(int t, const cv::Mat& frame, const cv::Matx
     cv::perspectiveTransform(outline, quad, cv::Matx33f(h));
     double area = cv::contourArea(quad);
     if (!(area > 16)) return result;
-    const int step = StepFor(t, std::sqrt(area / (double(rw) * rh)));
+    int step = StepFor(t, std::sqrt(area / (double(rw) * rh)));
 
     // Matches the cells of `scale` into the frame seen through `hw` (work pixels -> frame
     // pixels), each within `radius` pixels of its place. `blur` < 0: chooses the page's blur.
@@ -435,11 +439,25 @@ PageAligner::Result PageAligner::Run(int t, const cv::Mat& frame, const cv::Matx
         return worst;
     };
 
-    const Scale& scale = ScaleAt(*page, t, step);
+    auto toWork = [&](const Scale& s) {
+        return WorkFromReference(s.image.size(), target.referenceWidth, target.referenceHeight);
+    };
+    const Scale* at = &ScaleAt(*page, t, step);
+    Match first = match(*at, h * toWork(*at).inv(), 1, -1);
+    // Out of focus beyond the page's strongest blur: the cells' correlation peaks spread wider than
+    // the fit can place them, and the agreement suffers. Half the resolution halves the blur.
+    if (first.blur == kBlurCount - 1 && step + 2 < kScaleSteps) {
+        const Scale& coarser = ScaleAt(*page, t, step + 2);
+        if (std::min(coarser.image.cols, coarser.image.rows) >= kMinBlurredSize) {
+            step += 2;
+            at = &coarser;
+            first = match(coarser, h * toWork(coarser).inv(), 1, -1);
+        }
+    }
+    const Scale& scale = *at;
     const cv::Matx33d S =
         WorkFromReference(scale.image.size(), target.referenceWidth, target.referenceHeight);
     cv::Matx33d hw = h * S.inv();
-    Match first = match(scale, hw, 1, -1);
     if (align && first.share >= kHopeless) {
         // Half resolution first: twice the reach for the same search.
         int coarseStep = std::min(step + 2, kScaleSteps - 1);

@@ -11,6 +11,9 @@ namespace arbook {
 
 namespace {
 
+// A frame whose 2-4 px detail is below this share of its 4-8 px detail looks out of focus (a sharp
+// camera frame measures about 0.85, one blurred by 2 px or more under 0.6 unless noise lifts it).
+constexpr double kBlurredDetail = 0.7;
 // Lowe's ratio: a match counts only when clearly nearer than the next different candidate.
 constexpr float kRatio = 0.8f;
 constexpr int kMaxDistance = 64;  // Hamming bits of 256
@@ -147,6 +150,35 @@ PageDetector::Frame PageDetector::Describe(const cv::Mat& image, const cv::Mat& 
         for (int c = 0; c < PageFeatures::kChannels; ++c)
             if (channelUsed_[c]) f.features[c] = PageFeatures::Detect(f.images[c]);
     return f;
+}
+
+PageDetector::Frame PageDetector::Coarser(const Frame& frame) const {
+    Frame f;
+    f.size = frame.size;
+    for (int c = 0; c < PageFeatures::kChannels; ++c) {
+        f.images[c] = frame.images[c];
+        if (!channelUsed_[c] || frame.images[c].empty()) continue;
+        cv::Mat half;
+        cv::resize(frame.images[c], half, cv::Size((frame.size.width + 1) / 2, (frame.size.height + 1) / 2),
+                   0, 0, cv::INTER_AREA);
+        f.features[c] = PageFeatures::Detect(half, 2.0f);
+    }
+    return f;
+}
+
+bool PageDetector::LooksBlurred(const Frame& frame) {
+    const cv::Mat& grey = frame.images[int(PageFeatures::Channel::Grey)];
+    if (grey.empty()) return false;
+    // Measured at half resolution, where it is cheap; there sensor noise is mostly averaged away
+    // and the finest band is the frame's 2-4 px detail.
+    cv::Mat half, f, a, b, c;
+    cv::resize(grey, half, cv::Size((grey.cols + 1) / 2, (grey.rows + 1) / 2), 0, 0, cv::INTER_AREA);
+    half.convertTo(f, CV_32F);
+    cv::GaussianBlur(f, a, cv::Size(0, 0), 0.5);
+    cv::GaussianBlur(f, b, cv::Size(0, 0), 1.0);
+    cv::GaussianBlur(f, c, cv::Size(0, 0), 2.0);
+    const double fine = cv::norm(a, b), coarse = cv::norm(b, c);
+    return fine < kBlurredDetail * coarse;
 }
 
 std::vector<cv::Point2f> PageDetector::Corners(int target, const cv::Matx33d& h) const {
@@ -291,6 +323,15 @@ bool PageDetector::Verify(int t, const std::vector<cv::Point2f>& ref, const std:
 }
 
 std::vector<PageDetector::Detection> PageDetector::Detect(const Frame& frame, int maxResults,
+                                                          const std::vector<int>& skip) const {
+    auto found = Search(frame, maxResults, skip);
+    // Frames where a page is found, and sharp ones, keep their cost.
+    if (found.empty() && !targets_.empty() && LooksBlurred(frame))
+        found = Search(Coarser(frame), maxResults, skip);
+    return found;
+}
+
+std::vector<PageDetector::Detection> PageDetector::Search(const Frame& frame, int maxResults,
                                                           const std::vector<int>& skip) const {
     std::vector<Detection> found;
     if (targets_.empty()) return found;

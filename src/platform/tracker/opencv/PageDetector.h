@@ -43,7 +43,15 @@ public:
     // The channel images of a BGR or grey frame (`grey` may be given when it is at hand) and,
     // when `features` is true, their features.
     Frame Describe(const cv::Mat& image, const cv::Mat& grey = {}, bool features = true) const;
+    // The frame's features measured again at half its resolution, its images kept for the checks:
+    // where a camera out of focus leaves few corners that match at the frame's own resolution,
+    // at half of it the blur spans half as many pixels and the page's coarse shapes give corners.
+    Frame Coarser(const Frame& frame) const;
+    // True when the frame looks out of focus: its detail of 2-4 px is weak next to its detail of
+    // 4-8 px.
+    static bool LooksBlurred(const Frame& frame);
     // Pages found in the frame, best first, at most `maxResults`; targets in `skip` are ignored.
+    // When nothing is found in a frame out of focus, its coarser features get a second look.
     std::vector<Detection> Detect(const Frame& frame, int maxResults = 1,
                                   const std::vector<int>& skip = {}) const;
     std::vector<Detection> Detect(const cv::Mat& image, int maxResults = 1) const {
@@ -67,6 +75,7 @@ public:
     static bool Gone(const PageAligner::Result& r);
 
 private:
+    std::vector<Detection> Search(const Frame& frame, int maxResults, const std::vector<int>& skip) const;
     bool Verify(int target, const std::vector<cv::Point2f>& ref, const std::vector<cv::Point2f>& img,
                 const Frame& frame, Detection& out) const;
 

@@ -20,8 +20,9 @@ constexpr ScaleTier kLevels[] = {{1.0f, 250}, {0.7f, 180}, {0.5f, 130}, {0.35f, 
 constexpr int kLevelPyramid = 3;
 // Each scale is also stored as a camera out of focus sees it (Gaussian blur, pixels of that
 // scale), with fewer features: a blurred frame's corners and descriptors match these, not the
-// sharp page's.
-constexpr double kBlurs[] = {0.0, 1.5, 3.0};
+// sharp page's. The strongest blur is for a small page out of focus (a camera blur of 5 px on a
+// page at a quarter of its reference size).
+constexpr double kBlurs[] = {0.0, 1.5, 3.0, 5.0};
 constexpr double kBlurredShare = 0.6;
 constexpr float kPyramidStep = 1.2f;
 // FAST's threshold: lower than ORB's default of 20 so that blurred, dim and low-contrast pages
@@ -164,12 +165,12 @@ TrackerDataSet::Target PageFeatures::BuildTarget(const cv::Mat& page, const std:
     return target;
 }
 
-PageFeatures::Frame PageFeatures::Detect(const cv::Mat& channelImage) {
+PageFeatures::Frame PageFeatures::Detect(const cv::Mat& channelImage, float scale) {
     thread_local cv::Ptr<cv::ORB> orb = cv::ORB::create(kFrameFeatures, kPyramidStep, kFramePyramid, 31, 0, 2,
                                                         cv::ORB::HARRIS_SCORE, 31, kFastThreshold);
     Frame f;
     orb->detectAndCompute(channelImage, cv::noArray(), f.keypoints, f.descriptors);
-    CentreOnPixels(f.keypoints);
+    CentreOnPixels(f.keypoints, 1.0f / scale);
     f.image = channelImage;
     return f;
 }

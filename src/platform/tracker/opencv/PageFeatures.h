@@ -40,8 +40,9 @@ public:
                                               const std::string& id, float width);
     static TrackerDataSet::Target BuildTarget(const cv::Mat& page, const std::string& name,
                                               const std::string& id, float width, Channel channel);
-    // Features of a camera frame's channel image (8-bit, one channel).
-    static Frame Detect(const cv::Mat& channelImage);
+    // Features of a camera frame's channel image (8-bit, one channel). `scale`: the image is the
+    // frame shrunk by this factor, and keypoints are given in the frame's pixels.
+    static Frame Detect(const cv::Mat& channelImage, float scale = 1.0f);
 };
 
 }  // namespace arbook

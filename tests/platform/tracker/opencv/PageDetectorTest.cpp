@@ -135,6 +135,32 @@ TEST_P(PageDetectorViews, FindsThePageWhereItIsOrNothing) {
     EXPECT_LT(error, c.maxError);
 }
 
+TEST(PageDetector, PagesOutOfFocusBy4To5PixelsAreMostlyFoundAndPlacedClosely) {
+    auto& book = Book::Get();
+    const cv::Mat pages[] = {cv::imread(kDemoPages + "page2.png"), cv::imread(kDemoPages + "page3.png")};
+    int views = 0, found = 0;
+    for (int p = 0; p < 2; ++p)
+        for (float width : {200.0f, 250.0f})
+            for (double blur : {4.0, 4.5, 5.0}) {
+                // A page at 13-20 % of the frame, a little turned and tilted.
+                const float half = width / 2, tall = half * pages[p].rows / pages[p].cols;
+                View view = Place(pages[p],
+                                  {{320 - half + 8, 240 - tall},
+                                   {320 + half, 250 - tall},
+                                   {315 + half, 240 + tall},
+                                   {320 - half, 234 + tall}},
+                                  {blur, 0.9, 4, uint64_t(views + 1)});
+                ++views;
+                auto d = book.detector.Detect(view.image);
+                if (d.empty()) continue;
+                ASSERT_EQ(d[0].target, p) << width << " px wide, blur " << blur;
+                EXPECT_LT(CornerError(book.detector.Corners(p, d[0].homography), view.corners), 3.0)
+                    << width << " px wide, blur " << blur;
+                ++found;
+            }
+    EXPECT_GE(found, 10) << "of " << views;
+}
+
 namespace {
 // The coloring page with its top-left quarter kept and the rest drawn anew: another drawing that
 // shares some of the page's shapes, where they are on the page.
@@ -169,6 +195,12 @@ INSTANTIATE_TEST_SUITE_P(Views, PageDetectorViews,
                                                     SharesAQuarter,
                                                     {{150, 60}, {460, 80}, {480, 440}, {130, 420}},
                                                     {1.0, 1.0, 3},
+                                                    -1,
+                                                    0},
+                                           ViewCase{"UnknownPhotoOutOfFocus",
+                                                    [] { return Read("fruits.jpg"); },
+                                                    {{120, 90}, {520, 70}, {540, 400}, {100, 420}},
+                                                    {4.5, 0.9, 4},
                                                     -1,
                                                     0},
                                            ViewCase{"UnknownPhoto",

@@ -20,7 +20,7 @@ double Correlation(const cv::Mat& a, const cv::Mat& b) {
 TEST(PageFeatures, PagesAreMeasuredAtSeveralScalesEachAlsoBlurred) {
     auto target = PageFeatures::BuildTarget(cv::imread(kDemoPages + "page1.png"), "page1", "0", 0.2f);
     EXPECT_NEAR(target.info.height, 0.2f * 680 / 480, 1e-6f);
-    ASSERT_EQ(target.levels.size(), 15u);
+    ASSERT_EQ(target.levels.size(), 20u);
     EXPECT_FLOAT_EQ(target.levels[0].scale, 1.0f);
     EXPECT_FLOAT_EQ(target.levels[4].scale, 0.25f);
     EXPECT_FLOAT_EQ(target.levels[5].scale, 1.0f) << "the blurred copies follow the sharp ones";
