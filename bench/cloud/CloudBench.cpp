@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <malloc.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -72,6 +74,40 @@ struct Timer {
         state.counters["caller_cpu_us"] = cpuUs[cpuUs.size() / 2];
         cpuSamples[name].insert(cpuSamples[name].end(), cpuUs.begin(), cpuUs.end());
         samples[name].insert(samples[name].end(), us.begin(), us.end());
+    }
+};
+
+// The timed calls' threads on cores of their own. When the process may run on three cores or more,
+// the thread that times a call (and spins while a worker runs it) keeps the first to itself and
+// every other thread (server, workers) shares the rest, so neither side's worker ever waits on the
+// spinning caller's core, whichever core the scheduler happens to put it on.
+cpu_set_t callerCores, otherCores;
+bool splitCores = false;
+
+void SplitCores() {
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    if (sched_getaffinity(0, sizeof all, &all) != 0 || CPU_COUNT(&all) < 3) return;
+    CPU_ZERO(&callerCores);
+    otherCores = all;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &all)) {
+            CPU_SET(c, &callerCores);
+            CPU_CLR(c, &otherCores);
+            break;
+        }
+    splitCores = true;
+    // Threads made from here on (the fake server's, the clients' workers) inherit this.
+    pthread_setaffinity_np(pthread_self(), sizeof otherCores, &otherCores);
+}
+
+// Moves the calling thread to its own core for a benchmark's timed loop (after its workers exist).
+struct CallerCore {
+    CallerCore() {
+        if (splitCores) pthread_setaffinity_np(pthread_self(), sizeof callerCores, &callerCores);
+    }
+    ~CallerCore() {
+        if (splitCores) pthread_setaffinity_np(pthread_self(), sizeof otherCores, &otherCores);
     }
 };
 
@@ -166,6 +202,7 @@ void BM_RestGetDocument(benchmark::State& state) {
     auto db = std::make_shared<RestFirestore>(s, AppOptions{"key", "app", "demo-arbook"},
                                               [](bool) { return IdTokenResult{"bench-token", {}}; });
     Timer t;
+    CallerCore core;
     for (auto _ : state) {
         t.Time([&] {
             auto f = db->Document("Devices/Pixel").GetSnapshotAsync();
@@ -187,6 +224,7 @@ void BM_RestHttpOnly(benchmark::State& state) {
     req.url = "http://" + fake.host() + "/v1/projects/demo-arbook/databases/(default)/documents/Devices/Pixel";
     req.headers = {{"Authorization", "Bearer bench-token"}};
     Timer t;
+    CallerCore core;
     for (auto _ : state) {
         t.Time([&] {
             if (!http.Send(req).ok()) state.SkipWithError("GET failed");
@@ -205,6 +243,7 @@ void BM_PeerHttplibGet(benchmark::State& state) {
     c.set_keep_alive(true);
     c.set_tcp_nodelay(true);
     Timer t;
+    CallerCore core;
     for (auto _ : state) {
         t.Time([&] {
             auto res = c.Get("/v1/projects/demo-arbook/databases/(default)/documents/Devices/Pixel",
@@ -277,6 +316,7 @@ private:
 void BM_PeerHttplibGetOnWorker(benchmark::State& state) {
     PeerWorker worker(Fake().host());
     Timer t;
+    CallerCore core;
     for (auto _ : state) {
         t.Time([&] {
             if (worker.Get() != 401) state.SkipWithError("peer GET failed");
@@ -334,6 +374,7 @@ void BM_PairedGets(benchmark::State& state) {
             });
         },
     };
+    CallerCore core;
     size_t round = 0;
     for (auto _ : state) {
         for (size_t k = 0; k < 4; ++k) calls[(round + k) % 4]();
@@ -356,6 +397,7 @@ int main(int argc, char** argv) {
     // hand the pages of each freed state back (madvise) and fault them in for the next, and the
     // TLB shootdowns that costs land on the client's threads too. Kept, they measure the clients.
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    arbook::SplitCores();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
