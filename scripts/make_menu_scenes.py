@@ -261,7 +261,14 @@ def field(name, id, placeholder, content_type):
 GAZE_LAYER = "Gaze"
 GAZE_MASK = 1 << 9
 HEADSET_SKY = [0.12, 0.16, 0.3, 1]
+# Drawn over everything in the eyes' views (scripts/make_ar_reticle.py writes it).
+RETICLE_MATERIAL = "assets/ui/reticle.mat.json"
 GAZE_COLORS = {**PRESS_COLORS, "highlightedColor": [1.15, 1.15, 1.15, 1]}
+
+
+def on_top(image):
+    image["fields"]["material"] = RETICLE_MATERIAL
+    return image
 
 
 def placed(o, pos=None, scale=None):
@@ -309,9 +316,10 @@ def headset_menu():
         obj("Reticle", [rect(size=(44, 44))], [
             obj("SelectionIndicator", [rect(size=(40, 40)), {"type": "Image", "id": "menuIndicator", "fields": {
                 "sprite": "assets/ui/reticle-disc.sprite.json", "type": "Filled", "fillMethod": "Radial360",
-                "fillAmount": 0, "color": [1, 0.85, 0.2, 0.85], "raycastTarget": False}}]),
-            obj("Ring", [rect(size=(44, 44)), image_comp("assets/ui/reticle-ring.sprite.json", [1, 1, 1, 0.95],
-                                                        raycast=False)]),
+                "fillAmount": 0, "color": [1, 0.85, 0.2, 0.85], "raycastTarget": False,
+                "material": RETICLE_MATERIAL}}]),
+            obj("Ring", [rect(size=(44, 44)), on_top(image_comp("assets/ui/reticle-ring.sprite.json", [1, 1, 1, 0.95],
+                                                                raycast=False))]),
         ], id="menuReticleVisual")]), pos=[0, 0, 1.5], scale=0.002)
     # The head's own view through the screen's centre: the UI gaze pointer aims with it. Never drawn.
     gaze_view = obj("GazeView", [{"type": "Camera", "fields": {"fieldOfView": 60, "nearClipPlane": 0.05,

@@ -44,6 +44,7 @@ std::vector<ShaderDesc> BuiltIns() {
          "_BaseColor",
          "_BaseMap"},
         {"UI/Default", {Tex("_MainTex"), Col("_Color")}, T},
+        {"UI/Overlay", {Tex("_MainTex"), Col("_Color")}, RenderQueue::Overlay},
         {"Sprites/Default", {Tex("_MainTex"), Col("_Color")}, T},
         {"GUI/Text Shader", {Tex("_MainTex"), Col("_Color")}, T},
         {"Unlit/Transparent Color", {Col("_Color"), Flt("_Alpha", 1)}, T},

@@ -307,6 +307,11 @@ std::vector<GlesShaderSource> BuiltInTable() {
         {"UI/Default", kVertex,
          Frag(tex + "uniform vec4 _Color;", "fragColor = texture(_MainTex, v_uv) * v_color * _Color;"),
          B::Alpha, C::Off, false},
+        // What marks where the view points (the gaze reticle): over everything the view holds,
+        // however near, wherever it is placed.
+        {"UI/Overlay", kVertex,
+         Frag(tex + "uniform vec4 _Color;", "fragColor = texture(_MainTex, v_uv) * v_color * _Color;"),
+         B::Alpha, C::Off, false, false},
         {"Sprites/Default", kVertex,
          Frag(tex + "uniform vec4 _Color;", "fragColor = texture(_MainTex, v_uv) * v_color * _Color;"),
          B::Alpha, C::Off, false},

@@ -59,6 +59,7 @@ TEST_F(GlesShaderSourceTest, TheNamesComponentsWriteReachTheirShaders) {
         {"Universal Render Pipeline/Lit", {"_BaseColor", "_BaseMap", "_MainTex", "_Color"}},
         {"Universal Render Pipeline/Unlit", {"_BaseColor", "_BaseMap", "_MainTex", "_Color"}},
         {"UI/Default", {"_MainTex", "_Color"}},
+        {"UI/Overlay", {"_MainTex", "_Color"}},
         {"Camera/Background", {"_MainTex"}},
         {"Unlit/Mesh Texture", {"_MainTex"}},
     };

@@ -190,6 +190,31 @@ TEST_F(CanvasDrawSourceTest, WorldSpaceCanvasIsHiddenByNearerGeometryAndByTheCul
     EXPECT_TRUE(Near(f.At(int(open.x), int(open.y)), kBlack));
 }
 
+// A reticle placed beyond what it points at (a page item nearer the camera): drawn as the view's
+// overlay it shows over the item; with the default material the item hides it.
+class ReticleBehindAnItem : public CanvasDrawSourceTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ReticleBehindAnItem, OnlyTheOverlayMaterialShowsOverTheNearerItem) {
+    const bool overlay = GetParam();
+    Canvas* canvas = MakeCanvas(RenderMode::WorldSpace);
+    canvas->transform()->set_position(Vec3(0, 0, 5));
+    canvas->transform()->set_localScale(Vec3(0.01f));
+    auto* ring = MakeElement<Image>(canvas, Vec2(100, 100));
+    ring->set_color(Colors::red);
+    Material onTop("UI/Overlay", "reticle");
+    if (overlay) ring->set_material(&onTop);
+    MakeQuad("item", MakeMaterial("Unlit/Color", Colors::blue), Vec3(0), Vec3(2));
+    const Frame f = Step();
+    Camera* cam = Camera::allCameras().front();
+    const Vec3 centre = cam->WorldToScreenPoint(Vec3(0, 0, 5)),
+               item = cam->WorldToScreenPoint(Vec3(0.8f, 0, 0));
+    EXPECT_TRUE(Near(f.At(int(centre.x), int(centre.y)), overlay ? kRed : kBlue)) << "where the gaze points";
+    EXPECT_TRUE(Near(f.At(int(item.x), int(item.y)), kBlue)) << "the item around it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Materials, ReticleBehindAnItem, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Overlay" : "Default"; });
+
 // A reticle held in front of a camera that has moved and turned: its image is where the camera
 // projects it, whether the camera draws on the screen or into a picture (the AR view in a headset).
 class HeldWorldCanvas : public CanvasDrawSourceTest, public ::testing::WithParamInterface<bool> {};
