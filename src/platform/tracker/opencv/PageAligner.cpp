@@ -255,6 +255,13 @@ PageAligner::Result PageAligner::Run(int t, const cv::Mat& frame, const cv::Matx
         }
         m.blur = blur;
         int agree = 0, unexplained = 0;
+        // On line art the verdict is the share of ink that agrees rather than of cells: a cell
+        // holding a sliver of a line says little either way (a crayon stroke beside it moves its
+        // correlation), one holding much of the drawing says much. A cell's ink is its darkness
+        // summed (in fully inked pixels), the page's where the page has lines, the frame's where
+        // only the frame has (the same measure, so a drawing the page lacks weighs what it holds).
+        const bool byInk = target.info.channel == TrackerDataSet::Channel::Lines;
+        double inkAgree = 0, inkTotal = 0;
         for (size_t i = 0; i < cells.size(); ++i) {
             const Cell& c = *cells[i];
             double a = c.inner.area();
@@ -262,7 +269,9 @@ PageAligner::Result PageAligner::Run(int t, const cv::Mat& frame, const cv::Matx
                    vb = sbb[i] / a - (sb[i] / a) * (sb[i] / a);
             if (va < kTextured * kTextured) {
                 // Blank on the page but not in the frame: a picture the page does not have.
-                unexplained += c.judged && vb >= kFrameTextured * kFrameTextured;
+                const bool other = c.judged && vb >= kFrameTextured * kFrameTextured;
+                unexplained += other;
+                if (other) inkTotal += std::max(0.0, a - sb[i] / 255.0);
                 continue;
             }
             m.textured += c.judged;
@@ -318,10 +327,17 @@ PageAligner::Result PageAligner::Run(int t, const cv::Mat& frame, const cv::Matx
             const bool agrees =
                 here >= kCellMatch && peak - here <= kPeakMargin / (1 + 0.5 * kBlurs[blur] * kBlurs[blur]);
             agree += c.judged && agrees;
+            if (c.judged) {
+                const double ink = std::max(0.0, a - c.sum[blur] / 255.0);
+                inkTotal += ink;
+                inkAgree += agrees ? ink : 0.0;
+            }
             m.ringTextured += !c.judged;
             m.ringAgree += !c.judged && agrees;
         }
-        m.share = m.textured ? double(agree) / (m.textured + unexplained) : 0.0;
+        m.share = !m.textured ? 0.0
+                  : byInk     ? (inkTotal > 0 ? inkAgree / inkTotal : 0.0)
+                              : double(agree) / (m.textured + unexplained);
         return m;
     };
     // Fits the correction the cells ask for (least squares over their constraints, in normalised

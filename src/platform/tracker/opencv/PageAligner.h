@@ -23,7 +23,8 @@ public:
         bool converged = false;  // the cells sit where the pose puts them, to a fraction of a pixel
         cv::Matx33d homography;  // reference pixels -> frame pixels (the input when not aligned)
         // Share of the cells in view that agree: of the page's textured cells and of the cells
-        // where the frame shows something the page does not.
+        // where the frame shows something the page does not. On line art each cell counts by the
+        // ink it holds (the page's, or the frame's where only the frame has lines).
         double agreement = 0;
         int cells = 0;  // textured cells in view
         int blur = 0;   // how blurred the frame looked: 0 (sharp) to kBlurCount - 1

@@ -210,3 +210,31 @@ INSTANTIATE_TEST_SUITE_P(Views, PageDetectorViews,
                                                     -1,
                                                     0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A coloring page's verdict counts its cells by the ink they hold: a blurred, coloured-in view
+// whose cells with only a sliver of a line disagree is still found, and other line art, plain or
+// coloured, still is not.
+TEST(PageDetector, ColouredInLineArtIsFoundWhereOnlyItsSliversOfLineDisagreeAndOtherDrawingsAreNot) {
+    auto target = PageFeatures::BuildTarget(LineArt(11), "coloring", "0", 0.2f);
+    PageDetector detector;
+    detector.Load({&target});
+    const std::vector<cv::Point2f> corners{{150, 60}, {460, 80}, {480, 440}, {130, 420}};
+    struct Case {
+        const char* name;
+        cv::Mat page;
+        bool found;
+    };
+    const Case cases[] = {{"the page coloured in, blurred", ColourIn(LineArt(11), 0), true},
+                          {"another drawing", LineArt(12), false},
+                          {"another drawing coloured in", ColourIn(LineArt(12), 0), false},
+                          {"another drawing with the same frame and fewer shapes", LineArt(11, 3), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        View view = Place(c.page, corners, {3.0, 0.9, 4});
+        auto found = detector.Detect(view.image);
+        ASSERT_EQ(found.size(), c.found ? 1u : 0u);
+        if (c.found) {
+            EXPECT_LT(CornerError(detector.Corners(0, found[0].homography), view.corners), 1.5);
+        }
+    }
+}
