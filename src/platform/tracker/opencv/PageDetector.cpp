@@ -161,7 +161,13 @@ PageDetector::Frame PageDetector::Coarser(const Frame& frame) const {
         cv::Mat half;
         cv::resize(frame.images[c], half, cv::Size((frame.size.width + 1) / 2, (frame.size.height + 1) / 2),
                    0, 0, cv::INTER_AREA);
+        // The frame's own features stay: some of the page's corners survive the blur at full size.
         f.features[c] = PageFeatures::Detect(half, 2.0f);
+        auto& mine = f.features[c];
+        const auto& full = frame.features[c];
+        if (full.descriptors.empty()) continue;
+        mine.keypoints.insert(mine.keypoints.end(), full.keypoints.begin(), full.keypoints.end());
+        mine.descriptors.push_back(full.descriptors);
     }
     return f;
 }

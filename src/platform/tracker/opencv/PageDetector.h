@@ -43,9 +43,10 @@ public:
     // The channel images of a BGR or grey frame (`grey` may be given when it is at hand) and,
     // when `features` is true, their features.
     Frame Describe(const cv::Mat& image, const cv::Mat& grey = {}, bool features = true) const;
-    // The frame's features measured again at half its resolution, its images kept for the checks:
-    // where a camera out of focus leaves few corners that match at the frame's own resolution,
-    // at half of it the blur spans half as many pixels and the page's coarse shapes give corners.
+    // The frame's features and those measured again at half its resolution, its images kept for the
+    // checks: where a camera out of focus leaves few corners that match at the frame's own
+    // resolution, at half of it the blur spans half as many pixels and the page's coarse shapes
+    // give corners.
     Frame Coarser(const Frame& frame) const;
     // True when the frame looks out of focus: its detail of 2-4 px is weak next to its detail of
     // 4-8 px.
