@@ -24,6 +24,7 @@ class Renderer;
 class RenderTexture;
 class TextMesh;
 class Texture2D;
+class VideoTexture;
 
 using GpuHandle = uint32_t;
 
@@ -109,6 +110,9 @@ public:
     // Creates the GPU copy (existing == 0) or refreshes it; returns its handle.
     virtual GpuHandle UploadMesh(const Mesh& mesh, GpuHandle existing) = 0;
     virtual GpuHandle UploadTexture(const Texture2D& texture, GpuHandle existing) = 0;
+    // A video picture's Y'CbCr planes; drawing with it samples RGB. A device that cannot draw
+    // video keeps none (0).
+    virtual GpuHandle UploadVideoTexture(const VideoTexture&, GpuHandle) { return 0; }
     virtual GpuHandle CreateRenderTarget(const RenderTargetDesc& desc) = 0;
     // Any handle this device made; releasing twice or releasing 0 does nothing.
     virtual void Release(GpuHandle handle) = 0;

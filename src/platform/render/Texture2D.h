@@ -47,6 +47,10 @@ public:
     // The pixels reach the device on the next Apply.
     void ReadPixels(const Rect& source, int destX, int destY, bool recalculateMipMaps = true);
 
+    // Set by producers whose pixels have full alpha by construction (video frames of formats
+    // without alpha), so a device need not look at every pixel to know.
+    bool opaqueByConstruction = false;
+
     uint64_t version() const { return version_; }
     void PrepareForDraw() override;
     void DestroyAsset() override;

@@ -52,6 +52,53 @@ std::string OpenStreamCodec(AVFormatContext* fmt, int stream, CodecPtr& out) {
 
 double Seconds(int64_t ts, AVRational tb) { return static_cast<double>(ts) * av_q2d(tb); }
 
+// Pictures that do not say which matrix they use: HD ones are taken as BT.709, the rest BT.601.
+YuvColorMatrix ColorMatrixOf(const AVFrame& f) {
+    return f.colorspace == AVCOL_SPC_BT709 || (f.colorspace == AVCOL_SPC_UNSPECIFIED && f.height >= 720)
+               ? YuvColorMatrix::Bt709
+               : YuvColorMatrix::Bt601;
+}
+
+// Whether `f` is drawn from its own planes (8-bit planar Y'CbCr), and where they are.
+bool KeepPlanar(const AVFrame& f, YuvFrame& out) {
+    int sx = 0, sy = 0;
+    bool full = f.color_range == AVCOL_RANGE_JPEG;
+    switch (f.format) {
+        case AV_PIX_FMT_YUVJ420P:
+            full = true;
+            [[fallthrough]];
+        case AV_PIX_FMT_YUV420P:
+            sx = sy = 1;
+            break;
+        case AV_PIX_FMT_YUVJ422P:
+            full = true;
+            [[fallthrough]];
+        case AV_PIX_FMT_YUV422P:
+            sx = 1;
+            break;
+        case AV_PIX_FMT_YUVJ444P:
+            full = true;
+            [[fallthrough]];
+        case AV_PIX_FMT_YUV444P:
+            break;
+        default:
+            return false;
+    }
+    for (int i = 0; i < 3; ++i)
+        if (!f.data[i] || f.linesize[i] <= 0) return false;
+    out.width = f.width;
+    out.height = f.height;
+    out.chromaWidth = AV_CEIL_RSHIFT(f.width, sx);
+    out.chromaHeight = AV_CEIL_RSHIFT(f.height, sy);
+    for (int i = 0; i < 3; ++i) {
+        out.planes[i] = f.data[i];
+        out.strides[i] = f.linesize[i];
+    }
+    out.matrix = ColorMatrixOf(f);
+    out.fullRange = full;
+    return true;
+}
+
 void FillInfo(AVFormatContext* fmt, int vs, int as, VideoInfo& info) {
     const AVStream* st = fmt->streams[vs];
     info.width = st->codecpar->width;
@@ -258,8 +305,13 @@ std::unique_ptr<VideoQueueItem> VideoDecoder::PopFront() {
     return item;
 }
 
+VideoQueueItem::~VideoQueueItem() { av_frame_free(&decoded); }
+
 void VideoDecoder::Recycle(std::unique_ptr<VideoQueueItem> item) {
-    if (!item || item->pixels.empty()) return;
+    if (!item || (item->pixels.empty() && !item->decoded)) return;
+    // The decoder gets its picture buffer back now, not when the item is next used.
+    if (item->decoded) av_frame_unref(item->decoded);
+    item->planar = false;
     std::lock_guard lock(mutex_);
     if (pool_.size() < capacity_ + 2) pool_.push_back(std::move(item));
 }
@@ -437,17 +489,25 @@ void VideoDecoder::Run() {
         return item;
     };
 
-    auto convert = [&](const AVFrame& f, VideoQueueItem& item) -> bool {
+    auto convert = [&](AVFrame& f, VideoQueueItem& item) -> bool {
         const int w = f.width, h = f.height;
         if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return false;
+        item.width = w;
+        item.height = h;
+        item.planar = options_.planarPictures && KeepPlanar(f, item.yuv);
+        if (item.planar) {
+            if (!item.decoded && !(item.decoded = av_frame_alloc())) return false;
+            av_frame_unref(item.decoded);
+            av_frame_move_ref(item.decoded, &f);
+            return true;
+        }
+        if (const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(f.format)))
+            item.opaque = !(desc->flags & AV_PIX_FMT_FLAG_ALPHA);
         if (!d.sws || d.swsWidth != w || d.swsHeight != h || d.swsFormat != f.format) {
             d.sws.reset(sws_getContext(w, h, static_cast<AVPixelFormat>(f.format), w, h, AV_PIX_FMT_RGBA,
                                        SWS_BILINEAR, nullptr, nullptr, nullptr));
             if (!d.sws) return false;
-            const int space =
-                f.colorspace == AVCOL_SPC_BT709 || (f.colorspace == AVCOL_SPC_UNSPECIFIED && h >= 720)
-                    ? SWS_CS_ITU709
-                    : SWS_CS_ITU601;
+            const int space = ColorMatrixOf(f) == YuvColorMatrix::Bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
             const int fullRange = f.color_range == AVCOL_RANGE_JPEG ? 1 : 0;
             int* inv = nullptr;
             int* tbl = nullptr;
@@ -467,8 +527,6 @@ void VideoDecoder::Run() {
                            nullptr, nullptr, nullptr};
         int dstStride[4] = {-w * 4, 0, 0, 0};
         sws_scale(d.sws.get(), f.data, f.linesize, 0, h, dst, dstStride);
-        item.width = w;
-        item.height = h;
         return true;
     };
 

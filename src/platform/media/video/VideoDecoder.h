@@ -1,6 +1,7 @@
 #pragma once
-// Decodes one video file on a worker thread of its own: pictures into a bounded queue of RGBA
-// frames (bottom row first, as textures hold them), sound into a bounded buffer of stereo float
+// Decodes one video file on a worker thread of its own: pictures into a bounded queue of frames
+// (8-bit planar Y'CbCr ones as decoded, for the GPU to convert as it draws; others converted to
+// RGBA, bottom row first, as textures hold them), sound into a bounded buffer of stereo float
 // at the mixer's rate. The main thread takes frames in order and reads the sound; the worker
 // stays at most a few frames and a second of sound ahead, so memory stays flat however long the
 // clip. Destroying the decoder stops and joins its worker, whatever it is doing.
@@ -19,6 +20,9 @@
 #include <vector>
 
 #include "platform/render/Texture2D.h"
+#include "platform/render/VideoTexture.h"
+
+struct AVFrame;
 
 namespace arbook {
 
@@ -50,11 +54,22 @@ constexpr VideoSerial VideoSerialOf(uint64_t seek, uint64_t pass) { return (seek
 constexpr VideoSerial NextPass(VideoSerial s) { return s + 1; }
 
 struct VideoQueueItem {
+    VideoQueueItem() = default;
+    ~VideoQueueItem();
+    VideoQueueItem(const VideoQueueItem&) = delete;
+    VideoQueueItem& operator=(const VideoQueueItem&) = delete;
+
     enum class Kind { Frame, End };
     Kind kind = Kind::Frame;
     VideoSerial serial = 0;
     // Frame.
-    std::vector<Color32> pixels;  // width × height, bottom row first
+    // Planar 8-bit Y'CbCr pictures stay as decoded (`yuv` points into `decoded`, held until the
+    // item is recycled); other formats are converted to `pixels`, width × height, bottom row first.
+    bool planar = false;
+    YuvFrame yuv;
+    AVFrame* decoded = nullptr;
+    std::vector<Color32> pixels;
+    bool opaque = true;  // converted pixels: the source format has no alpha
     int width = 0;
     int height = 0;
     double time = 0.0;  // seconds from the clip's start
@@ -73,6 +88,7 @@ struct VideoDecoderOptions {
     int audioRate = 48000;  // the sound is converted to this rate
     bool looping = false;
     bool dropLateFrames = false;  // frames the clock has passed are not converted (wall clock)
+    bool planarPictures = true;   // off: every picture is converted to RGBA pixels
 };
 
 class VideoDecoder {

@@ -189,6 +189,8 @@ void VideoPlayer::StartDecoder() {
 }
 
 void VideoPlayer::FreeDecoder() {
+    // The texture keeps its last picture on the device; its planes go with the frame.
+    if (auto* t = dynamic_cast<VideoTexture*>(texture_.get())) t->ReleasePlanes();
     shown_.reset();
     decoder_.reset();  // joins the worker
 }
@@ -457,14 +459,32 @@ void VideoPlayer::ReachEnd(const VideoQueueItem& end) {
 
 void VideoPlayer::Upload(std::unique_ptr<VideoQueueItem> frame) {
     if (!frame) return;
-    if (!texture_ || texture_->width() != frame->width || texture_->height() != frame->height) {
-        texture_ = std::make_shared<Texture2D>(frame->width, frame->height, TextureFormat::RGBA32, false,
-                                               "VideoTexture " + sourceName());
-        texture_->wrapMode = TextureWrapMode::Clamp;
+    if (frame->planar) {
+        auto* t = dynamic_cast<VideoTexture*>(texture_.get());
+        if (!t) {
+            auto made = std::make_shared<VideoTexture>("VideoTexture " + sourceName());
+            t = made.get();
+            texture_ = std::move(made);
+        }
+        t->SetFrame(frame->yuv);
+        // The texture reads the new frame's planes from now on; the previous frame goes back.
+        std::swap(shown_, frame);
+    } else {
+        auto* t = dynamic_cast<Texture2D*>(texture_.get());
+        if (!t || t->width() != frame->width || t->height() != frame->height) {
+            auto made = std::make_shared<Texture2D>(frame->width, frame->height, TextureFormat::RGBA32, false,
+                                                    "VideoTexture " + sourceName());
+            made->wrapMode = TextureWrapMode::Clamp;
+            t = made.get();
+            texture_ = std::move(made);
+        }
+        t->opaqueByConstruction = frame->opaque;
+        t->SwapPixels32(frame->pixels);
+        t->Apply(false);
+        if (shown_ && decoder_) decoder_->Recycle(std::move(shown_));
+        shown_.reset();
     }
-    texture_->SwapPixels32(frame->pixels);
-    texture_->Apply(false);
-    frame_ = frame->index;
+    frame_ = shown_ ? shown_->index : frame->index;
     if (decoder_) decoder_->Recycle(std::move(frame));
     Present();
 }

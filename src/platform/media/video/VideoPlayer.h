@@ -14,10 +14,12 @@
 // player.
 //
 // Rendering. The frame of the current time is uploaded on the main thread into `texture()`
-// (a Texture2D the size of the video, bottom row first) and then, by render mode: copied into
-// `targetTexture` (RenderTexture), or set as `targetMaterialProperty` of the own material of
-// `targetMaterialRenderer` (MaterialOverride; the renderer on the player's own object when that
-// field is empty), or left for the caller to draw (APIOnly; a RawImage shows `texture()`).
+// (the size of the video: a VideoTexture drawing the decoded Y'CbCr planes for the common
+// planar formats, else a Texture2D of RGBA pixels, bottom row first) and then, by render mode:
+// copied into `targetTexture` (RenderTexture), or set as `targetMaterialProperty` of the own
+// material of `targetMaterialRenderer` (MaterialOverride; the renderer on the player's own object
+// when that field is empty), or left for the caller to draw (APIOnly; a RawImage shows
+// `texture()`).
 //
 // Events run on the main thread: prepareCompleted and errorReceived in step 10 of the frame the
 // preparation ended in, the others in step 6. A handler may stop, seek or destroy the player.
@@ -219,8 +221,8 @@ private:
     uint64_t seeks_ = 0;
     uint64_t expected_ = 0;  // VideoSerial of the frames to show
     std::shared_ptr<VideoDecoder> decoder_;
-    std::unique_ptr<VideoQueueItem> shown_;  // the frame in the texture (its memory is reused)
-    std::shared_ptr<Texture2D> texture_;
+    std::unique_ptr<VideoQueueItem> shown_;  // the planar frame whose planes the texture shows
+    std::shared_ptr<Texture> texture_;
     std::shared_ptr<VideoAudioStream> sound_;
     VoiceId voice_ = 0;
     Ref<Material> overridden_;  // the material whose property shows the texture

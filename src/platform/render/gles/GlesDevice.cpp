@@ -18,6 +18,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/TextMesh.h"
 #include "platform/render/Texture2D.h"
+#include "platform/render/VideoTexture.h"
 #include "platform/render/gles/EglHeadlessPlatform.h"
 #include "platform/render/gles/GlesError.h"
 #include "platform/render/gles/GlesFont.h"
@@ -25,6 +26,7 @@
 #include "platform/render/gles/GlesParticleRenderer.h"
 #include "platform/render/gles/GlesProgram.h"
 #include "platform/render/gles/GlesShaderSource.h"
+#include "platform/render/gles/GlesVideo.h"
 #include "platform/render/gles/SdlWindowPlatform.h"
 
 namespace arbook {
@@ -67,6 +69,8 @@ struct GlesDevice::Resource {
     GLuint texture = 0;
     bool mips = false;
     bool opaque = false;  // every texel has full alpha (uploaded textures)
+    bool yuv = false;     // a video picture's planes, sampled as RGB by program variants
+    GlesYuvLayout yuvLayout;
     int width = 0, height = 0;
     // Targets, and textures read as the source of a copy.
     GLuint fbo = 0, depth = 0;
@@ -285,7 +289,8 @@ GpuHandle GlesDevice::UploadTexture(const Texture2D& texture, GpuHandle existing
     r->opaque = false;
     if (px.size() >= static_cast<size_t>(w) * h) {
         uint8_t alpha = 255;
-        for (size_t i = 0, n = static_cast<size_t>(w) * h; i < n; ++i) alpha &= px[i].a;
+        if (!texture.opaqueByConstruction)
+            for (size_t i = 0, n = static_cast<size_t>(w) * h; i < n; ++i) alpha &= px[i].a;
         r->opaque = alpha == 255;
         if (r->width == w && r->height == h)
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
@@ -299,6 +304,35 @@ GpuHandle GlesDevice::UploadTexture(const Texture2D& texture, GpuHandle existing
     r->mips = texture.mipChain();
     if (r->mips) glGenerateMipmap(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
+    state_.Invalidate();
+    ++uploads_[static_cast<int>(Kind::Texture)];
+    return existing;
+}
+
+GpuHandle GlesDevice::UploadVideoTexture(const VideoTexture& texture, GpuHandle existing) {
+    if (!texture.hasPlanes()) return existing;
+    platform_->MakeCurrent();
+    Resource* r = Find(existing, Kind::Texture);
+    if (!r || !r->yuv) {
+        if (r) Release(existing);
+        existing = next_++;
+        auto res = std::make_unique<Resource>();
+        res->kind = Kind::Texture;
+        res->yuv = true;
+        r = res.get();
+        resources_[existing] = std::move(res);
+        glGenTextures(1, &r->texture);
+    }
+    r->name = texture.name();
+    if (!UploadYuvFrame(r->texture, texture.frame(), r->yuvLayout)) {
+        if (fallbackWarned_.insert("video texture " + r->name).second)
+            Log::Error("Video texture \"" + r->name + "\" of " + std::to_string(texture.width()) + "x" +
+                       std::to_string(texture.height()) + " pixels is larger than this GPU draws");
+        Release(existing);
+        return 0;
+    }
+    r->width = texture.width();
+    r->height = texture.height();
     state_.Invalidate();
     ++uploads_[static_cast<int>(Kind::Texture)];
     return existing;
@@ -410,7 +444,8 @@ GlesProgram* GlesDevice::Program(const GlesShaderSource& source, const std::stri
     if (it != programs_.end()) return it->second.get();
     std::unique_ptr<GlesProgram> p;
     try {
-        p = std::make_unique<GlesProgram>(source.name, source.vertex, source.fragment, defines);
+        p = std::make_unique<GlesProgram>(source.name, source.vertex,
+                                          YuvFragmentSource(source.fragment, defines), defines);
     } catch (const GlesError& e) {
         // Kept as a failure, so a broken source is reported once and not compiled every frame.
         Log::Error(std::string(e.what()) + "; drawn with its main colour and texture");
@@ -580,7 +615,11 @@ std::string GlesDevice::Defines(const GlesShaderSource& src, const Material& mat
     if (alphaTest) d += "#define ALPHA_TEST 1\n";
     if (doubleSided) d += "#define DOUBLE_SIDED 1\n";
     for (const auto& [name, v] : mat.values())
-        if (v.type == ShaderPropertyType::Texture && v.texture) d += "#define " + HasDefine(name) + " 1\n";
+        if (v.type == ShaderPropertyType::Texture && v.texture) {
+            d += "#define " + HasDefine(name) + " 1\n";
+            auto it = resources_.find(v.texture->gpuHandle());
+            if (it != resources_.end() && it->second->yuv) d += YuvSamplerDefine(name);
+        }
     return d;
 }
 
@@ -772,6 +811,9 @@ void GlesDevice::BindUniforms(GlesProgram& program, const GlesShaderSource& src,
                     u.textureUnit, tex,
                     t ? SamplerFor(int(t->wrapMode), int(t->filterMode), mips)
                       : SamplerFor(int(TextureWrapMode::Clamp), int(FilterMode::Bilinear), false));
+                if (t)
+                    if (auto it = resources_.find(t->gpuHandle()); it != resources_.end() && it->second->yuv)
+                        SetYuvUniforms(program, u.name, it->second->yuvLayout, int(t->wrapMode));
                 break;
             }
             default:

@@ -5,6 +5,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/ParticleBatch.h"
 #include "platform/render/Texture2D.h"
+#include "platform/render/VideoTexture.h"
 
 namespace arbook {
 
@@ -20,6 +21,18 @@ GpuHandle NullRenderDevice::UploadMesh(const Mesh& mesh, GpuHandle existing) {
 }
 
 GpuHandle NullRenderDevice::UploadTexture(const Texture2D& texture, GpuHandle existing) {
+    auto it = resources_.find(existing);
+    if (it == resources_.end() || !it->second.live) {
+        existing = next_++;
+        it = resources_.emplace(existing, Resource{Kind::Texture, texture.name()}).first;
+    }
+    it->second.width = texture.width();
+    it->second.height = texture.height();
+    ++it->second.uploads;
+    return existing;
+}
+
+GpuHandle NullRenderDevice::UploadVideoTexture(const VideoTexture& texture, GpuHandle existing) {
     auto it = resources_.find(existing);
     if (it == resources_.end() || !it->second.live) {
         existing = next_++;

@@ -30,6 +30,7 @@ public:
     std::string_view name() const override { return "null"; }
     GpuHandle UploadMesh(const Mesh& mesh, GpuHandle existing) override;
     GpuHandle UploadTexture(const Texture2D& texture, GpuHandle existing) override;
+    GpuHandle UploadVideoTexture(const VideoTexture& texture, GpuHandle existing) override;
     GpuHandle CreateRenderTarget(const RenderTargetDesc& desc) override;
     void Release(GpuHandle handle) override;
     void DrawView(const ViewDraw& view) override;

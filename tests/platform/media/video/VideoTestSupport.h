@@ -17,6 +17,7 @@
 #include "platform/media/video/VideoPlayer.h"
 #include "platform/media/video/VideoService.h"
 #include "platform/render/Texture2D.h"
+#include "platform/render/VideoTexture.h"
 
 namespace arbook::test {
 
@@ -44,11 +45,12 @@ struct ClicksClip {
 // The number a numbered picture shows; -1 when a block is neither black nor white.
 inline int ReadNumber(const Texture* texture, int block, int bits) {
     auto* t = dynamic_cast<const Texture2D*>(texture);
-    if (!t || t->width() < block * bits) return -1;
+    auto* v = dynamic_cast<const VideoTexture*>(texture);
+    if ((!t && !v) || texture->width() < block * bits) return -1;
     int n = 0;
     for (int b = 0; b < bits; ++b) {
-        const Color32 c =
-            t->GetPixels32()[static_cast<size_t>(t->height() / 2) * t->width() + b * block + block / 2];
+        const int x = b * block + block / 2, y = texture->height() / 2;
+        const Color32 c = t ? t->GetPixels32()[static_cast<size_t>(y) * t->width() + x] : v->GetPixel32(x, y);
         if (c.r > 180 && c.g > 180 && c.b > 180)
             n |= 1 << b;
         else if (c.r > 60 || c.g > 60 || c.b > 60)
