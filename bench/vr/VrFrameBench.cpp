@@ -1,9 +1,11 @@
 // A 1280x720 frame of the demo book's Neptune scene on llvmpipe: through the headset's two eyes
 // and the viewer's lens, through the two eyes without the lens (mixed mode), and with the one
-// camera of mono mode, the peer; and the lens pass alone, laying both eye pictures on the screen.
+// camera of mono mode, the peer; and the lens pass alone: all it draws in a headset frame (both
+// eyes' pictures laid on the screen through the polynomial and the black border around them).
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -68,7 +70,8 @@ struct NeptuneScene {
     }
 };
 
-std::map<std::string, double> g_seconds;  // per iteration, for the ratios
+double g_lensShare = -1;                  // the side-by-side share of the lens pass, median
+std::map<std::string, double> g_seconds;  // per iteration (in the benchmarks' unit, ms), for the ratios
 
 void BM_NeptuneFrame(benchmark::State& state, Mode mode, float dpi) {
     auto device = GlesDevice::CreateHeadless();
@@ -101,8 +104,12 @@ BENCHMARK_CAPTURE(BM_NeptuneFrame, mono, Mode::Mono, 190.0f)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The lens pass of a headset frame on its own: both eyes' last pictures laid on the screen
-// through the polynomial, as the frame's overlay draws them.
+// The lens pass of a headset frame on its own, like for like with its share of that frame: every
+// draw it adds to the frame (each eye's border and its distortion mesh over the eye's last
+// picture), in one overlay view as the frame draws them, and the frame's wait for the GPU. The
+// eyes' own drawing into their pictures is the eyes' work, as in mixed mode, not the lens's.
+// Each iteration draws one headset frame and then the pass alone, timing both, so that the share
+// ("lens_share", the pass's time over the frame's) is taken side by side on a loaded machine.
 void BM_LensPass(benchmark::State& state) {
     auto device = GlesDevice::CreateHeadless();
     Graphics::SetDevice(device);
@@ -117,16 +124,31 @@ void BM_LensPass(benchmark::State& state) {
         overlay.viewport = {0, 0, kWidth, kHeight};
         overlay.clearFlags = CameraClearFlags::Nothing;
         pass.EyeDraws(overlay.items);
-        if (overlay.items.size() != 2) state.SkipWithError("the eyes have no pictures");
+        if (overlay.items.size() != 3) state.SkipWithError("the eyes have no pictures");
         std::vector<uint8_t> one;
+        using Clock = std::chrono::steady_clock;
+        double frames = 0, passes = 0;
         for (auto _ : state) {
+            const auto start = Clock::now();
+            scene.Step();
+            const auto between = Clock::now();
             device->DrawView(overlay);
             device->ReadPixels(0, kWidth, kHeight, {0, 0, 1, 1}, one);
+            const auto end = Clock::now();
+            const double frame = std::chrono::duration<double>(between - start).count();
+            const double lens = std::chrono::duration<double>(end - between).count();
+            frames += frame;
+            passes += lens;
+            state.SetIterationTime(lens);
+        }
+        if (frames > 0) {
+            state.counters["lens_share"] = passes / frames;
+            state.counters["frame_ms"] = 1e3 * frames / double(state.iterations());
         }
     }
     Graphics::SetDevice(nullptr);
 }
-BENCHMARK(BM_LensPass)->Name("LensPass1280x720/both_eyes")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LensPass)->Name("LensPass1280x720/both_eyes")->Unit(benchmark::kMillisecond)->UseManualTime();
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -134,8 +156,10 @@ public:
         for (const auto& r : runs) {
             if (r.run_type == Run::RT_Iteration && r.iterations > 0)
                 g_seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
                 g_seconds[r.run_name.str()] = r.GetAdjustedRealTime();
+                if (auto it = r.counters.find("lens_share"); it != r.counters.end()) g_lensShare = it->second;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -162,8 +186,17 @@ int main(int argc, char** argv) {
                        frame + "mono_peer/real_time", "goal: at most 2.2x");
     arbook::PrintRatio("stereo without the lens", frame + "mixed_stereo/real_time",
                        frame + "mono_peer/real_time", "for reference");
-    arbook::PrintRatio("lens pass", "LensPass1280x720/both_eyes/real_time",
-                       frame + "headset_stereo_lens/real_time", "goal: at most 0.15x");
+    if (arbook::g_lensShare >= 0)
+        std::printf("lens pass: %.2fx the headset frame it follows, side by side (goal: at most 0.15x)\n",
+                    arbook::g_lensShare);
+    // Not the lens's cost: mixed mode's eyes clear their part of the screen, which a software
+    // rasteriser pays as a full draw, where the headset's eyes clear whole pictures.
+    auto& s = arbook::g_seconds;
+    const std::string headset = frame + "headset_stereo_lens/real_time",
+                      mixed = frame + "mixed_stereo/real_time";
+    if (s.count(headset) && s.count(mixed) && s[headset] > 0)
+        std::printf("headset frame minus mixed frame: %.2f ms, %.2fx the headset frame (for reference)\n",
+                    s[headset] - s[mixed], (s[headset] - s[mixed]) / s[headset]);
     benchmark::Shutdown();
     return 0;
 }

@@ -54,6 +54,34 @@ void main() {
 }
 )";
 
+// A headset eye's picture laid on its distortion mesh, in screen pixels: only the position and
+// the picture's point go through (on a software rasteriser a few per cent cheaper per pixel than
+// the standard stage's outputs).
+constexpr const char* kLensVertex = R"(#version 300 es
+precision highp float;
+layout(location = 0) in vec3 a_position;
+layout(location = 3) in vec2 a_uv0;
+uniform mat4 _ObjectToWorld;
+uniform mat4 _MatrixVP;
+out vec2 v_uv;
+void main() {
+    v_uv = a_uv0;
+    gl_Position = _MatrixVP * (_ObjectToWorld * vec4(a_position, 1.0));
+}
+)";
+constexpr const char* kLensFragment = R"(#version 300 es
+precision highp float;
+in vec2 v_uv;
+uniform sampler2D _MainTex;
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(_MainTex, v_uv).rgb, 1.0); }
+)";
+constexpr const char* kLensBorderFragment = R"(#version 300 es
+precision highp float;
+out vec4 fragColor;
+void main() { fragColor = vec4(0.0, 0.0, 0.0, 1.0); }
+)";
+
 // The hull of an outline: the surface pushed out along its smoothed normals by a constant width
 // on screen, whatever the distance.
 constexpr const char* kOutlineVertex = R"(#version 300 es
@@ -350,9 +378,9 @@ std::vector<GlesShaderSource> BuiltInTable() {
               "    fragColor = vec4(_Color.rgb, _Color.a * pow(f, max(_Softness, 0.01)));"),
          B::Alpha, C::Off, false},
         // A headset eye's picture on its distortion mesh, which carries the lens's barrel.
-        {"Hidden/LensDistortion", kVertex,
-         Frag("uniform sampler2D _MainTex;", "fragColor = vec4(texture(_MainTex, v_uv).rgb, 1.0);"),
-         B::Opaque, C::Off, false, false},
+        {"Hidden/LensDistortion", kLensVertex, kLensFragment, B::Opaque, C::Off, false, false},
+        // The rest of the eye's viewport, around the barrel.
+        {"Hidden/LensBorder", kLensVertex, kLensBorderFragment, B::Opaque, C::Off, false, false},
         // The silhouettes outlines go around, marked in the stencil before the bands draw.
         {"Hidden/Outline Mask", kVertex, Frag("", "fragColor = vec4(0.0);")},
         {"Hidden/InternalErrorShader", kVertex, Frag("", "fragColor = vec4(1.0, 0.0, 1.0, 1.0);")},

@@ -1,5 +1,6 @@
 // A straight grid seen by two eye cameras drawn through a headset lens: on the screen each grid
-// line is bent where the lens polynomial puts it, and beyond the picture the screen is black.
+// line is bent where the lens polynomial puts it, beyond the picture the eye's viewport is
+// black, and nothing drawn on the screen before shows through anywhere in it.
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,40 @@ TEST_F(LensDistortionPassTest, BendsAStraightGridAsTheLensPolynomialSays) {
         const int x = screenXOfLine(y);
         EXPECT_LT(std::min({f.At(x - 1, y).g, f.At(x, y).g, f.At(x + 1, y).g}), 110)
             << "the line is where the lens put it, row " << y;
+    }
+}
+
+TEST_F(LensDistortionPassTest, EachEyesViewportIsCoveredEdgeToEdgeAndNothingBeyondIt) {
+    // A backdrop paints the whole screen green first; the eyes sit inside their halves.
+    Camera* backdrop = MakeCamera("Backdrop", Vec3(0, 0, -10), Color(0, 1, 0, 1));
+    backdrop->depth = -10;
+    backdrop->cullingMask = 0;
+    const RectInt eyeRect[2] = {{12, 12, 72, 72}, {108, 12, 72, 72}};
+    for (int i = 0; i < 2; ++i) eyes[i]->rect = Rect{i * 0.5f + 1.0f / 16, 1.0f / 8, 3.0f / 8, 3.0f / 4};
+    const auto green = [](test::Rgba p) { return p.g > 150 && p.r < 100 && p.b < 100; };  // not the grid
+    const auto inside = [](const RectInt& r, int x, int y) {
+        return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+    };
+    LensDistortionPass::Of(*engine).Use(eyes[0], eyes[1], lens);
+    for (const bool rightDraws : {true, false}) {
+        eyes[1]->set_enabled(rightDraws);
+        const Frame f = Draw();
+        for (int y = 0; y < kEye; ++y)
+            for (int x = 0; x < 2 * kEye; ++x) {
+                const bool eye = inside(eyeRect[0], x, y) || (rightDraws && inside(eyeRect[1], x, y));
+                ASSERT_EQ(green(f.At(x, y)), !eye)
+                    << (eye ? "the screen shows through the eye" : "the lens drew outside its eyes") << " at "
+                    << x << "," << y << (rightDraws ? "" : " (the right eye did not draw)");
+            }
+        // The corners beyond the barrel are black.
+        for (int i = 0; i < (rightDraws ? 2 : 1); ++i) {
+            const RectInt& r = eyeRect[i];
+            for (const auto& [x, y] : {std::pair{r.x, r.y},
+                                       {r.x + r.width - 1, r.y},
+                                       {r.x, r.y + r.height - 1},
+                                       {r.x + r.width - 1, r.y + r.height - 1}})
+                EXPECT_TRUE(test::Near(f.At(x, y), {0, 0, 0, 255})) << "corner " << x << "," << y;
+        }
     }
 }
 
