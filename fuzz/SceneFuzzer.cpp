@@ -1,8 +1,9 @@
-// Scene files: JSON text through the content parser into the scene builder, with a component
+// Scene files: JSON text through the scene document reader into the scene builder, with a component
 // type that has a field of every kind. Every input must end in a scene or one ContentError.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "FuzzSupport.h"
@@ -27,18 +28,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    if (!JsonNestingProblem(text.data(), text.size()).empty()) return 0;
-    std::shared_ptr<nlohmann::json> doc;
+    // Read as scene files are: into an arena document, or as nlohmann::json where the fast parser
+    // declines the text.
+    std::string text;
+    text.reserve(size + kJsonPadding);
+    text.assign(reinterpret_cast<const char*>(data), size);
+    std::optional<SceneDocument> doc;
     try {
-        doc = std::make_shared<nlohmann::json>(ParseJsonText(text));
-    } catch (const nlohmann::json::exception&) {
+        doc.emplace(SceneDocument::Parse(text, "scenes/Fuzz.scene.json"));
+    } catch (const ContentError&) {
         return 0;
     }
     Scene& staging = engine->CreateScene("<fuzz>", {}, -1, false);
     try {
         SceneBuilder builder(engine->Service<AssetDatabase>());
-        builder.AddScene(doc, "scenes/Fuzz.scene.json", staging);
+        builder.AddScene(std::move(*doc), "scenes/Fuzz.scene.json", staging);
         builder.Finish();
     } catch (const ContentError&) {
     }

@@ -1,22 +1,28 @@
 // Loading a scene of 5,000 objects from JSON (goal: under 20 ms, its document's free counted or
 // not), with its peers: parsing the same file with nlohmann::json alone, the load's own file
-// read, and making the same objects in code; the ratios show what the content layer itself adds.
-// The load frees its parsed document on a worker thread once the build is over; every JSON
-// benchmark runs twice, `free:1` counting the document's free (the load waits for its worker)
-// and `free:0` leaving it outside the timer, so the ratios compare like with like.
+// read (into an arena document), the nlohmann::json other content files are read into, and
+// making the same objects in code; the ratios show what the content layer itself adds.
+// Every JSON benchmark runs twice, `free:1` counting the document's free and `free:0` leaving it
+// outside the timer, so the ratios compare like with like. The load releases its scene's arena
+// inside the load either way (a few blocks); what `free:1` adds for it is waiting for the worker
+// that frees nlohmann::json documents (none for a scene file the fast parser takes).
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/content/ArenaJson.h"
 #include "platform/content/Book.h"
+#include "platform/content/JsonText.h"
 #include "platform/content/SceneBuilder.h"
 #include "platform/content/SceneManager.h"
 #include "platform/content/TypeRegistry.h"
@@ -128,7 +134,18 @@ void BM_ParseJsonOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseJsonOnly)->ArgName("free")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The load's own reading of the file: simdjson's parse, then the nlohmann::json made from it.
+// The load's own reading of the file: simdjson's parse, then the arena document made from it.
+void BM_ReadSceneDocument(benchmark::State& state) {
+    const std::string path = BookFolder() + "/scenes/Big.scene.json";
+    for (auto _ : state) {
+        std::optional<SceneDocument> d = SceneDocument::Read(path, "scenes/Big.scene.json");
+        benchmark::DoNotOptimize(d);
+        Free(state, d);
+    }
+}
+BENCHMARK(BM_ReadSceneDocument)->ArgName("free")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Other content files: simdjson's parse, then the nlohmann::json made from it.
 void BM_ReadJsonFile(benchmark::State& state) {
     const std::string path = BookFolder() + "/scenes/Big.scene.json";
     for (auto _ : state) {
@@ -166,6 +183,20 @@ void BM_CoreObjects5000(benchmark::State& state) {
 }
 BENCHMARK(BM_CoreObjects5000)->Unit(benchmark::kMillisecond);
 
+// What the scene's document takes: the arena's blocks, against the heap a nlohmann::json of it
+// holds (its blocks and their headers).
+void PrintDocumentSizes() {
+    const std::string path = BookFolder() + "/scenes/Big.scene.json";
+    const std::string text = ReadJsonFileText(path, "scenes/Big.scene.json");
+    ArenaDocument arena;
+    if (!arena.TryParse(text.data(), text.size(), text.capacity())) return;
+    const size_t before = mallinfo2().uordblks;
+    json j = ParseJsonText(text);
+    const size_t heap = mallinfo2().uordblks - before;
+    std::printf("scene document: %.1f MB in its arena, %.1f MB of heap as nlohmann::json (file %.1f MB)\n",
+                arena.bytesReserved() / 1e6, heap / 1e6, text.size() / 1e6);
+}
+
 }  // namespace
 
 ARBOOK_REGISTER_COMPONENT(Marker, [](auto& t) {
@@ -181,11 +212,14 @@ int main(int argc, char** argv) {
     std::vector<arbook::bench::RatioReporter::Ratio> ratios;
     for (auto [free, how] : {std::pair{"1", "free counted on both"}, std::pair{"0", "free on neither"}}) {
         const std::string load = std::string("BM_LoadScene5000/free:") + free;
-        const std::string read = std::string("BM_ReadJsonFile/free:") + free;
+        const std::string read = std::string("BM_ReadSceneDocument/free:") + free;
+        const std::string json = std::string("BM_ReadJsonFile/free:") + free;
         const std::string parse = std::string("BM_ParseJsonOnly/free:") + free;
         ratios.push_back({std::string("scene load / JSON parse alone, ") + how, load, parse});
         ratios.push_back({std::string("scene load / its file read, ") + how, load, read});
         ratios.push_back({std::string("load's file read / JSON parse alone, ") + how, read, parse});
+        ratios.push_back(
+            {std::string("content file read as nlohmann::json / JSON parse alone, ") + how, json, parse});
     }
     ratios.push_back({"scene load (free on its worker) / same objects made in code",
                       "BM_LoadScene5000/free:0", "BM_CoreObjects5000"});
@@ -195,6 +229,7 @@ int main(int argc, char** argv) {
     for (const char* name : {"BM_LoadScene5000/free:0", "BM_LoadScene5000/free:1"})
         if (const double t = reporter.Time(name); t > 0)
             std::printf("%s: %.1f ms (goal < 20 ms)\n", name, t * 1e3);
+    PrintDocumentSizes();
     fs::remove_all(BookFolder());
     benchmark::Shutdown();
 }

@@ -26,13 +26,17 @@ std::string SceneNameOf(const std::string& path) {
 
 }  // namespace
 
-nlohmann::json ReadJsonFile(const std::string& fullPath, const std::string& shownAs) {
+std::string ReadJsonFileText(const std::string& fullPath, const std::string& shownAs) {
     // One allocation of the file's size: a growing buffer's large reallocations each make the
     // allocator sweep every small free block, which costs more than the parse on large scenes.
     // The spare bytes past the end let the fast parser read the text where it is.
     std::string text;
     if (std::string e = ReadInputFile(fullPath, kMaxContentFileBytes, text, kJsonPadding); !e.empty())
         throw ContentError(shownAs, "", e == "no such file" ? "cannot read the file" : e);
+    return text;
+}
+
+nlohmann::json ParseJsonFileText(const std::string& text, const std::string& shownAs) {
     if (std::string e = JsonNestingProblem(text.data(), text.size()); !e.empty())
         throw ContentError(shownAs, "", "invalid JSON: " + e);
     try {
@@ -41,6 +45,10 @@ nlohmann::json ReadJsonFile(const std::string& fullPath, const std::string& show
         // parse_error, and out_of_range for a number past a double's range ("1e400")
         throw ContentError(shownAs, "", std::string("invalid JSON: ") + e.what());
     }
+}
+
+nlohmann::json ReadJsonFile(const std::string& fullPath, const std::string& shownAs) {
+    return ParseJsonFileText(ReadJsonFileText(fullPath, shownAs), shownAs);
 }
 
 std::shared_ptr<Book> Book::Open(const std::string& folder) {

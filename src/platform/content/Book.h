@@ -60,5 +60,9 @@ private:
 
 // Reads a JSON file; a missing file or a parse error throws ContentError naming `shownAs`.
 nlohmann::json ReadJsonFile(const std::string& fullPath, const std::string& shownAs);
+// Its two halves: the file's text, with room past its end for the fast parser to read it in place,
+// and a text parsed as a file's is (the same errors).
+std::string ReadJsonFileText(const std::string& fullPath, const std::string& shownAs);
+nlohmann::json ParseJsonFileText(const std::string& text, const std::string& shownAs);
 
 }  // namespace arbook

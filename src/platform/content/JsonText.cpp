@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/content/ArenaJson.h"
+
 namespace arbook {
 
 const size_t kJsonPadding = simdjson::SIMDJSON_PADDING;
@@ -26,27 +28,29 @@ bool HasNegativeIntegerZero(const char* data, size_t size) {
     return false;
 }
 
-void Convert(dom::element e, json& out) {
+// Into nlohmann::json, or into an arena document (ArenaJson), which has the same shape.
+template <class J>
+void Convert(dom::element e, J& out) {
     switch (e.type()) {
         case dom::element_type::ARRAY: {
             dom::array a = e.get_array().value_unsafe();
-            out = json::array();
-            auto& items = out.get_ref<json::array_t&>();
+            out = J::array();
+            auto& items = out.template get_ref<typename J::array_t&>();
             items.reserve(a.size());
             for (dom::element item : a) Convert(item, items.emplace_back());
             return;
         }
         case dom::element_type::OBJECT: {
-            out = json::object();
-            auto& members = out.get_ref<json::object_t&>();
+            out = J::object();
+            auto& members = out.template get_ref<typename J::object_t&>();
             dom::object o = e.get_object().value_unsafe();
             for (dom::key_value_pair kv : o) {
                 // Written files often have their keys in order (nlohmann writes them sorted): the
                 // end is tried first, which costs one comparison when it is wrong.
                 const size_t before = members.size();
-                auto it = members.try_emplace(members.end(), std::string(kv.key));
+                auto it = members.try_emplace(members.end(), typename J::string_t(kv.key));
                 // A repeated key keeps the last value, as nlohmann's parser does.
-                if (members.size() == before) it->second = json();
+                if (members.size() == before) it->second = J();
                 Convert(kv.value, it->second);
             }
             return;
@@ -66,7 +70,7 @@ void Convert(dom::element e, json& out) {
             out = e.get_double().value_unsafe();
             return;
         case dom::element_type::STRING:
-            out = std::string(e.get_string().value_unsafe());
+            out = typename J::string_t(e.get_string().value_unsafe());
             return;
         case dom::element_type::BOOL:
             out = e.get_bool().value_unsafe();
@@ -77,19 +81,33 @@ void Convert(dom::element e, json& out) {
     }
 }
 
-}  // namespace
-
-bool TryParseJsonFast(const char* data, size_t size, size_t capacity, nlohmann::json& out) {
-    if (HasNegativeIntegerZero(data, size)) return false;
-    // One parser per thread keeps its buffers from one file to the next.
+// One parser per thread keeps its buffers from one file to the next.
+dom::parser& ThreadParser() {
     thread_local dom::parser parser;
+    return parser;
+}
+
+template <class J>
+bool TryParseFast(const char* data, size_t size, size_t capacity, J& out) {
+    if (HasNegativeIntegerZero(data, size)) return false;
+    dom::parser& parser = ThreadParser();
     dom::element root;
     bool padded = capacity >= size + simdjson::SIMDJSON_PADDING;
     if (parser.parse(reinterpret_cast<const uint8_t*>(data), size, !padded).get(root)) return false;
-    json value;
+    J value;
     Convert(root, value);
     out = std::move(value);
     return true;
+}
+
+}  // namespace
+
+bool TryParseJsonFast(const char* data, size_t size, size_t capacity, nlohmann::json& out) {
+    return TryParseFast(data, size, capacity, out);
+}
+
+bool TryParseJsonFast(const char* data, size_t size, size_t capacity, ArenaJson& out) {
+    return TryParseFast(data, size, capacity, out);
 }
 
 std::string JsonNestingProblem(const char* data, size_t size) {

@@ -39,8 +39,10 @@ std::string ReadContext::jsonPath() const {
 
 void ReadContext::Fail(const std::string& problem) const { throw ContentError(file_, jsonPath(), problem); }
 
-const char* JsonKindName(const nlohmann::json& value) {
-    switch (value.type()) {
+const char* JsonKindName(const nlohmann::json& value) { return JsonKindName(value.type()); }
+
+const char* JsonKindName(nlohmann::json::value_t kind) {
+    switch (kind) {
         case nlohmann::json::value_t::null:
             return "null";
         case nlohmann::json::value_t::boolean:

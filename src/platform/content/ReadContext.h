@@ -64,5 +64,6 @@ private:
 
 // Text form of a JSON value's kind for "expected ..., got ..." messages.
 const char* JsonKindName(const nlohmann::json& value);
+const char* JsonKindName(nlohmann::json::value_t kind);
 
 }  // namespace arbook

@@ -16,7 +16,10 @@
 #include <unistd.h>
 #endif
 
+#include "platform/content/ArenaJson.h"
 #include "platform/content/AssetDatabase.h"
+#include "platform/content/Book.h"
+#include "platform/content/JsonText.h"
 #include "platform/content/Layers.h"
 #include "platform/content/ObjectTemplate.h"
 #include "platform/content/TypeRegistry.h"
@@ -39,39 +42,51 @@ struct SceneBuilder::Scope : ReadContext {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    std::unordered_map<std::string, std::pair<Object*, const json*>, IdHash, std::equal_to<>>
-        ids;                              // id → object, its "id" value
-    const json* root = nullptr;           // the document paths are found in
+    // Values of the document are held as `const void*`: it is a nlohmann::json or an ArenaJson.
+    std::unordered_map<std::string, std::pair<Object*, const void*>, IdHash, std::equal_to<>>
+        ids;                     // id → object, its "id" value
+    const void* root = nullptr;  // the document paths are found in
+    bool (*search)(const void* root, const void* node, std::vector<PathSegment>& path) = nullptr;
     std::vector<PathSegment> rootPrefix;  // the path of `root` in its file
     std::vector<Ref<Object>> externals;   // clone tables
     std::vector<std::shared_ptr<Object>> runtimeAssets;
     bool isClone = false;
 
-    void Declare(const json& id, Object* object) {
+    template <class J>
+    void SetRoot(const J& document) {
+        root = &document;
+        search = [](const void* at, const void* node, std::vector<PathSegment>& path) {
+            return Search(*static_cast<const J*>(at), node, path);
+        };
+    }
+
+    template <class J>
+    void Declare(const J& id, Object* object) {
         ReadContext::Scope s(*this, "id");
-        if (!id.is_string() || id.get_ref<const std::string&>().empty())
+        if (!id.is_string() || id.template get_ref<const typename J::string_t&>().empty())
             Fail("expected a non-empty id string");
-        const std::string& key = id.get_ref<const std::string&>();
+        const std::string_view key = id.template get_ref<const typename J::string_t&>();
         if (key.find('/') != std::string::npos || key[0] == '#')
             Fail("an id may not contain '/' or start with '#'");
-        auto [it, added] = ids.try_emplace(key, object, &id);
+        auto [it, added] = ids.try_emplace(std::string(key), object, &id);
         if (!added) {
             auto here = pathSegments();
             set_pathSegments(PathTo(it->second.second));
             std::string first = jsonPath();
             set_pathSegments(std::move(here));
-            Fail("duplicate id '" + key + "' (first declared at " + first + ")");
+            Fail("duplicate id '" + std::string(key) + "' (first declared at " + first + ")");
         }
     }
 
     // Paths are found again only when an error needs one, so reading keeps no copies of them.
-    std::vector<PathSegment> PathTo(const json* node) const {
+    std::vector<PathSegment> PathTo(const void* node) const {
         std::vector<PathSegment> path = rootPrefix;
-        if (root) Search(*root, node, path);
+        if (root) search(root, node, path);
         return path;
     }
 
-    static bool Search(const json& at, const json* node, std::vector<PathSegment>& path) {
+    template <class J>
+    static bool Search(const J& at, const void* node, std::vector<PathSegment>& path) {
         if (&at == node) return true;
         if (at.is_object()) {
             for (auto it = at.begin(); it != at.end(); ++it) {
@@ -139,12 +154,25 @@ struct SceneBuilder::Pending {
     Scope* scope;
     const TypeInfo* info;
     Component* component;  // nothing of the build is destroyed before Finish
-    const json* fields;
+    const void* fields;    // in the scope's document
+    void (*read)(const TypeInfo& info, void* target, const void* fields, ReadContext& ctx);
 };
 
 namespace {
 
-[[noreturn]] void FailUnknownKey(const std::string& key, ReadContext& ctx,
+// A scalar or a small value of the document as nlohmann::json, for the field codecs.
+const json& AsJson(const json& value, json&) { return value; }
+const json& AsJson(const ArenaJson& value, json& scratch) {
+    scratch = ToJson(value);
+    return scratch;
+}
+
+template <class J>
+const typename J::object_t& ObjectOf(const J& node) {
+    return node.template get_ref<const typename J::object_t&>();
+}
+
+[[noreturn]] void FailUnknownKey(std::string_view key, ReadContext& ctx,
                                  std::initializer_list<std::string_view> allowed, const char* what) {
     std::string list;
     for (auto k : allowed) {
@@ -152,16 +180,16 @@ namespace {
         list.append(k);
     }
     ReadContext::Scope s(ctx, key);
-    ctx.Fail(std::string("unknown key '") + key + "' of " + what + " (" + list + ")");
+    ctx.Fail(std::string("unknown key '") + std::string(key) + "' of " + what + " (" + list + ")");
 }
 
 // The members of an object node, found in one pass over it: `found[i]` is the value of
 // `allowed[i]`, or null. The first key not allowed is an error.
-template <size_t N>
-void Members(const json& node, ReadContext& ctx, std::initializer_list<std::string_view> allowed,
-             const char* what, const json* (&found)[N]) {
+template <class J, size_t N>
+void Members(const J& node, ReadContext& ctx, std::initializer_list<std::string_view> allowed,
+             const char* what, const J* (&found)[N]) {
     if (!node.is_object()) ctx.Fail(std::string("expected ") + what + " object, got " + JsonKindName(node));
-    for (auto& [key, value] : node.get_ref<const json::object_t&>()) {
+    for (auto& [key, value] : ObjectOf(node)) {
         size_t i = 0;
         for (auto k : allowed) {
             if (k == key) break;
@@ -172,57 +200,97 @@ void Members(const json& node, ReadContext& ctx, std::initializer_list<std::stri
     }
 }
 
-void CheckKeys(const json& node, ReadContext& ctx, std::initializer_list<std::string_view> allowed,
+template <class J>
+void CheckKeys(const J& node, ReadContext& ctx, std::initializer_list<std::string_view> allowed,
                const char* what) {
     if (!node.is_object()) ctx.Fail(std::string("expected ") + what + " object, got " + JsonKindName(node));
-    for (auto& [key, value] : node.get_ref<const json::object_t&>())
-        if (std::find(allowed.begin(), allowed.end(), key) == allowed.end())
+    for (auto& [key, value] : ObjectOf(node))
+        if (std::find(allowed.begin(), allowed.end(), std::string_view(key)) == allowed.end())
             FailUnknownKey(key, ctx, allowed, what);
 }
 
-const json* Member(const json& node, const char* key) {
-    auto it = node.find(key);
-    return it == node.end() ? nullptr : &*it;
+// The member `key` of an object node, or null (also when the node is not an object).
+template <class J>
+const J* Member(const J& node, std::string_view key) {
+    if (!node.is_object()) return nullptr;
+    auto& members = ObjectOf(node);
+    auto it = members.find(key);
+    return it == members.end() ? nullptr : &it->second;
 }
 
-const std::string& StringOf(const json& v, const char* key, ReadContext& ctx) {
+template <class J>
+std::string_view StringOf(const J& v, const char* key, ReadContext& ctx) {
     if (!v.is_string()) {
         ReadContext::Scope s(ctx, key);
         ctx.Fail(std::string("expected a string, got ") + JsonKindName(v));
     }
-    return v.get_ref<const std::string&>();
+    return v.template get_ref<const typename J::string_t&>();
 }
 
-std::string StringAt(const json& node, const char* key, ReadContext& ctx) {
-    return StringOf(node[key], key, ctx);
+// The string member `key`, which the node has.
+template <class J>
+std::string StringAt(const J& node, const char* key, ReadContext& ctx) {
+    return std::string(StringOf(*Member(node, key), key, ctx));
 }
 
-void ReadTransform(const json& t, Transform& transform, ReadContext& ctx) {
+// A Vec3 or Vec4 of a transform. An array of numbers in an arena document is read where it is, as
+// the codec reads it; anything else goes to the codec, which also names what is wrong.
+template <class V, class J>
+void ReadVector(const J& value, V& out, ReadContext& ctx) {
+    if constexpr (!std::is_same_v<J, json>) {
+        constexpr int N = V::length();
+        if (value.is_array() && value.size() == N) {
+            const auto& items = value.template get_ref<const typename J::array_t&>();
+            float v[N];
+            int i = 0;
+            for (; i < N; ++i) {
+                const J& item = items[i];
+                if (item.is_number_float())
+                    v[i] = static_cast<float>(*item.template get_ptr<const double*>());
+                else if (item.is_number_unsigned())
+                    v[i] = static_cast<float>(*item.template get_ptr<const std::uint64_t*>());
+                else if (item.is_number_integer())
+                    v[i] = static_cast<float>(*item.template get_ptr<const std::int64_t*>());
+                else
+                    break;
+            }
+            if (i == N) {
+                for (i = 0; i < N; ++i) out[i] = v[i];
+                return;
+            }
+        }
+    }
+    json scratch;
+    FieldCodec<V>::Read(AsJson(value, scratch), out, ctx);
+}
+
+template <class J>
+void ReadTransform(const J& t, Transform& transform, ReadContext& ctx) {
     ReadContext::Scope s(ctx, "transform");
-    const json* m[3] = {};
+    const J* m[3] = {};
     Members(t, ctx, {"position", "rotation", "scale"}, "a transform", m);
     if (auto* p = m[0]) {
         ReadContext::Scope k(ctx, "position");
         Vec3 v;
-        FieldCodec<Vec3>::Read(*p, v, ctx);
+        ReadVector(*p, v, ctx);
         transform.set_localPosition(v);
     }
     if (auto* r = m[1]) {
         ReadContext::Scope k(ctx, "rotation");
         if (r->is_array() && r->size() == 4) {
             Vec4 q;
-            FieldCodec<Vec4>::Read(*r, q, ctx);
+            ReadVector(*r, q, ctx);
             transform.set_localRotation(Quaternion(q.w, q.x, q.y, q.z));
         } else {
             Vec3 e;
-            FieldCodec<Vec3>::Read(*r, e, ctx);
+            ReadVector(*r, e, ctx);
             transform.set_localRotation(Quat::Euler(e));
         }
     }
     if (auto* sc = m[2]) {
         ReadContext::Scope k(ctx, "scale");
         Vec3 v;
-        FieldCodec<Vec3>::Read(*sc, v, ctx);
+        ReadVector(*sc, v, ctx);
         transform.set_localScale(v);
     }
 }
@@ -243,16 +311,39 @@ int ReadLayer(const json& v, ReadContext& ctx) {
 }
 
 // The keys objects, instances and overrides share, each null when absent.
-void ApplyKeys(const json* tag, const json* layer, const json* transform, const json* active,
-               SceneObject& object, ReadContext& ctx) {
-    if (tag) object.set_tag(StringOf(*tag, "tag", ctx));
-    if (layer) object.set_layer(ReadLayer(*layer, ctx));
+template <class J>
+void ApplyKeys(const J* tag, const J* layer, const J* transform, const J* active, SceneObject& object,
+               ReadContext& ctx) {
+    json scratch;
+    if (tag) object.set_tag(std::string(StringOf(*tag, "tag", ctx)));
+    if (layer) object.set_layer(ReadLayer(AsJson(*layer, scratch), ctx));
     if (transform) ReadTransform(*transform, *object.transform(), ctx);
     if (active) {
         ReadContext::Scope s(ctx, "active");
         bool v = true;
-        FieldCodec<bool>::Read(*active, v, ctx);
+        FieldCodec<bool>::Read(AsJson(*active, scratch), v, ctx);
         object.SetActive(v);
+    }
+}
+
+template <class J>
+void ApplyObjectKeys(const J& node, SceneObject& object, ReadContext& ctx) {
+    ApplyKeys(Member(node, "tag"), Member(node, "layer"), Member(node, "transform"), Member(node, "active"),
+              object, ctx);
+}
+
+// Fields of the document, read into a component. Those of an arena document are handed to the
+// field codecs as nlohmann::json one value at a time, so only one such copy is alive at once.
+template <class J>
+void ReadFieldsOf(const TypeInfo& info, void* target, const void* fields, ReadContext& ctx) {
+    const J& value = *static_cast<const J*>(fields);
+    if constexpr (std::is_same_v<J, json>) {
+        TypeRegistry::ReadFields(info, target, value, ctx);
+    } else {
+        // One value at a time (fields are objects: the build checked that).
+        json scratch;
+        for (auto& [key, item] : ObjectOf(value))
+            TypeRegistry::ReadField(info, target, key, AsJson(item, scratch), ctx);
     }
 }
 
@@ -260,8 +351,10 @@ void ApplyKeys(const json* tag, const json* layer, const json* transform, const 
 
 namespace {
 
-// Tears parsed documents down on a worker thread: freeing the JSON of a large scene costs about
-// as much as parsing it, and nothing on the main thread needs to wait for that.
+// Tears nlohmann::json documents (clones, and scenes handed over as nlohmann::json or declined by
+// the fast parser) down on a worker thread: freeing one node by node costs about as much as
+// parsing it, and nothing on the main thread needs to wait for that. Scene files read into an
+// arena do not come here; their release is a few blocks.
 class DocumentReleaser {
 public:
     static DocumentReleaser& Get() {
@@ -333,11 +426,37 @@ private:
 
 }  // namespace
 
+SceneDocument::SceneDocument() = default;
+SceneDocument::SceneDocument(SceneDocument&&) noexcept = default;
+SceneDocument& SceneDocument::operator=(SceneDocument&&) noexcept = default;
+SceneDocument::~SceneDocument() = default;
+
+SceneDocument SceneDocument::Read(const std::string& fullPath, const std::string& shownAs) {
+    return Parse(ReadJsonFileText(fullPath, shownAs), shownAs);
+}
+
+SceneDocument SceneDocument::Parse(const std::string& text, const std::string& shownAs) {
+    SceneDocument document;
+    if (JsonNestingProblem(text.data(), text.size()).empty()) {
+        auto arena = std::make_unique<ArenaDocument>();
+        if (arena->TryParse(text.data(), text.size(), text.capacity())) {
+            document.arena_ = std::move(arena);
+            return document;
+        }
+    }
+    // Texts the fast parser declines, and bad ones, which this names as every content file's.
+    document.json_ = std::make_shared<const json>(ParseJsonFileText(text, shownAs));
+    return document;
+}
+
+json SceneDocument::ToJson() const { return arena_ ? arbook::ToJson(arena_->root()) : *json_; }
+
 SceneBuilder::SceneBuilder(AssetDatabase& assets) : assets_(assets) {}
 
 SceneBuilder::~SceneBuilder() {
     scopes_.clear();
     pending_.clear();
+    arenaDocuments_.clear();  // a few large blocks, whatever the size of the scene
     DocumentReleaser::Get().Release(documents_);
 }
 
@@ -351,10 +470,22 @@ SceneBuilder::Scope& SceneBuilder::NewScope(const std::string& file) {
 void SceneBuilder::AddScene(std::shared_ptr<const json> document, const std::string& file, Scene& scene) {
     const json& doc = *document;
     documents_.push_back(std::move(document));
+    BuildScene(doc, file, scene);
+}
+
+void SceneBuilder::AddScene(SceneDocument document, const std::string& file, Scene& scene) {
+    if (!document.arena_) return AddScene(std::move(document.json_), file, scene);
+    const ArenaJson& doc = document.arena_->root();
+    arenaDocuments_.push_back(std::move(document.arena_));
+    BuildScene(doc, file, scene);
+}
+
+template <class J>
+void SceneBuilder::BuildScene(const J& doc, const std::string& file, Scene& scene) {
     Scope& scope = NewScope(file);
-    scope.root = &doc;
+    scope.SetRoot(doc);
     CheckKeys(doc, scope, {"objects"}, "a scene");
-    const json* objects = Member(doc, "objects");
+    const J* objects = Member(doc, "objects");
     if (!objects) return;
     ReadContext::Scope s(scope, "objects");
     if (!objects->is_array())
@@ -368,7 +499,7 @@ void SceneBuilder::AddScene(std::shared_ptr<const json> document, const std::str
 SceneObject* SceneBuilder::AddTemplate(std::shared_ptr<ObjectTemplate> objectTemplate, Scene& scene) {
     keepAlive_.push_back(objectTemplate);
     Scope& scope = NewScope(objectTemplate->path());
-    scope.root = &objectTemplate->root();
+    scope.SetRoot(objectTemplate->root());
     scope.rootPrefix = {{"root", 0, false}};
     templateStack_.push_back(objectTemplate->path());
     ReadContext::Scope s(scope, "root");
@@ -382,30 +513,31 @@ SceneObject* SceneBuilder::AddClone(std::shared_ptr<const json> node, Scene& sce
                                     std::vector<std::shared_ptr<Object>> runtimeAssets) {
     documents_.push_back(node);
     Scope& scope = NewScope("<clone>");
-    scope.root = node.get();
+    scope.SetRoot(*node);
     scope.isClone = true;
     scope.externals = std::move(externals);
     scope.runtimeAssets = std::move(runtimeAssets);
     return BuildNode(*node, scene, nullptr, scope);
 }
 
-SceneObject* SceneBuilder::BuildNode(const json& node, Scene& scene, Transform* parent, Scope& scope) {
+template <class J>
+SceneObject* SceneBuilder::BuildNode(const J& node, Scene& scene, Transform* parent, Scope& scope) {
     struct DepthGuard {
         int& depth;
         ~DepthGuard() { --depth; }
     } guard{++depth_};
     if (depth_ > kMaxDepth)
         scope.Fail("objects nest deeper than " + std::to_string(kMaxDepth) + " levels (templates included)");
-    if (node.is_object() && node.contains("template")) return BuildInstance(node, scene, parent, scope);
+    if (Member(node, "template")) return BuildInstance(node, scene, parent, scope);
     if (++objects_ > kMaxObjects)
         scope.Fail("more than " + std::to_string(kMaxObjects) + " objects in one build (templates included)");
     enum { kId, kName, kTag, kLayer, kActive, kTransform, kComponents, kChildren };
-    const json* m[8] = {};
+    const J* m[8] = {};
     Members(node, scope, {"id", "name", "tag", "layer", "active", "transform", "components", "children"},
             "an object", m);
     static const std::string kNewObject = "New Object";
-    SceneObject* object =
-        SceneObject::Create(scene, m[kName] ? StringOf(*m[kName], "name", scope) : kNewObject, parent);
+    SceneObject* object = SceneObject::Create(
+        scene, m[kName] ? std::string(StringOf(*m[kName], "name", scope)) : kNewObject, parent);
     if (m[kId]) scope.Declare(*m[kId], object);
     ApplyKeys(m[kTag], m[kLayer], m[kTransform], m[kActive], *object, scope);
     if (m[kComponents]) AddComponents(*m[kComponents], *object, scope);
@@ -421,7 +553,8 @@ SceneObject* SceneBuilder::BuildNode(const json& node, Scene& scene, Transform* 
     return object;
 }
 
-SceneObject* SceneBuilder::BuildInstance(const json& node, Scene& scene, Transform* parent, Scope& scope) {
+template <class J>
+SceneObject* SceneBuilder::BuildInstance(const J& node, Scene& scene, Transform* parent, Scope& scope) {
     CheckKeys(node, scope,
               {"template", "id", "name", "tag", "layer", "active", "transform", "components", "children",
                "overrides"},
@@ -443,7 +576,7 @@ SceneObject* SceneBuilder::BuildInstance(const json& node, Scene& scene, Transfo
     }
     keepAlive_.push_back(tmpl);
     Scope& inner = NewScope(tmpl->path());
-    inner.root = &tmpl->root();
+    inner.SetRoot(tmpl->root());
     inner.rootPrefix = {{"root", 0, false}};
     templateStack_.push_back(tmpl->path());
     SceneObject* root = nullptr;
@@ -454,8 +587,8 @@ SceneObject* SceneBuilder::BuildInstance(const json& node, Scene& scene, Transfo
     templateStack_.pop_back();
 
     if (auto* id = Member(node, "id")) scope.Declare(*id, root);
-    if (node.contains("name")) root->set_name(StringAt(node, "name", scope));
-    ApplyObjectKeys(node, *root, scope, true);
+    if (Member(node, "name")) root->set_name(StringAt(node, "name", scope));
+    ApplyObjectKeys(node, *root, scope);
     if (auto* comps = Member(node, "components")) AddComponents(*comps, *root, scope);
     if (auto* children = Member(node, "children")) {
         ReadContext::Scope s(scope, "children");
@@ -478,31 +611,27 @@ SceneObject* SceneBuilder::BuildInstance(const json& node, Scene& scene, Transfo
     return root;
 }
 
-void SceneBuilder::ApplyObjectKeys(const json& node, SceneObject& object, Scope& scope, bool) {
-    ApplyKeys(Member(node, "tag"), Member(node, "layer"), Member(node, "transform"), Member(node, "active"),
-              object, scope);
-}
-
-void SceneBuilder::AddComponents(const json& list, SceneObject& object, Scope& scope) {
+template <class J>
+void SceneBuilder::AddComponents(const J& list, SceneObject& object, Scope& scope) {
     ReadContext::Scope s(scope, "components");
     if (!list.is_array())
         scope.Fail(std::string("expected an array of components, got ") + JsonKindName(list));
     for (size_t i = 0; i < list.size(); ++i) {
         ReadContext::Scope item(scope, i);
-        const json& c = list[i];
+        const J& c = list[i];
         enum { kType, kId, kFields };
-        const json* m[3] = {};
+        const J* m[3] = {};
         Members(c, scope, {"type", "id", "fields"}, "a component", m);
         if (!m[kType]) scope.Fail("a component needs a \"type\"");
-        const std::string& type = StringOf(*m[kType], "type", scope);
+        const std::string_view type = StringOf(*m[kType], "type", scope);
         const TypeInfo* info = TypeRegistry::Find(type);
         std::unique_ptr<Component> component = info ? TypeRegistry::CreateComponent(*info) : nullptr;
         if (!component) {
             ReadContext::Scope t(scope, "type");
             if (type == "Transform") scope.Fail("the transform is given by the object's \"transform\"");
             if (info && info->kind == TypeKind::Component)
-                scope.Fail(std::string("component type '") + type + "' is abstract");
-            scope.Fail(std::string("unknown component type '") + type + "'");
+                scope.Fail(std::string("component type '") + std::string(type) + "' is abstract");
+            scope.Fail(std::string("unknown component type '") + std::string(type) + "'");
         }
         Component* added = object.AddComponent(std::move(component));
         if (m[kId]) scope.Declare(*m[kId], added);
@@ -510,16 +639,17 @@ void SceneBuilder::AddComponents(const json& list, SceneObject& object, Scope& s
             ReadContext::Scope f(scope, "fields");
             if (!fields->is_object())
                 scope.Fail(std::string("expected an object of fields, got ") + JsonKindName(*fields));
-            pending_.push_back(Pending{&scope, info, added, fields});
+            pending_.push_back(Pending{&scope, info, added, fields, &ReadFieldsOf<J>});
         }
     }
 }
 
-void SceneBuilder::ApplyOverride(const json& entry, SceneObject& root, Scope& scope) {
+template <class J>
+void SceneBuilder::ApplyOverride(const J& entry, SceneObject& root, Scope& scope) {
     CheckKeys(entry, scope, {"path", "name", "tag", "layer", "active", "transform", "component", "fields"},
               "an override");
     SceneObject* target = &root;
-    if (entry.contains("path")) {
+    if (Member(entry, "path")) {
         std::string path = StringAt(entry, "path", scope);
         if (!path.empty()) {
             Transform* t = root.transform()->Find(path);
@@ -530,10 +660,10 @@ void SceneBuilder::ApplyOverride(const json& entry, SceneObject& root, Scope& sc
             target = t->sceneObject();
         }
     }
-    if (entry.contains("name")) target->set_name(StringAt(entry, "name", scope));
-    ApplyObjectKeys(entry, *target, scope, true);
-    const json* fields = Member(entry, "fields");
-    if (!entry.contains("component")) {
+    if (Member(entry, "name")) target->set_name(StringAt(entry, "name", scope));
+    ApplyObjectKeys(entry, *target, scope);
+    const J* fields = Member(entry, "fields");
+    if (!Member(entry, "component")) {
         if (fields) scope.Fail("an override with \"fields\" names its \"component\"");
         return;
     }
@@ -554,7 +684,7 @@ void SceneBuilder::ApplyOverride(const json& entry, SceneObject& root, Scope& sc
         ReadContext::Scope f(scope, "fields");
         if (!fields->is_object())
             scope.Fail(std::string("expected an object of fields, got ") + JsonKindName(*fields));
-        pending_.push_back(Pending{&scope, TypeRegistry::FindFor(*found), found, fields});
+        pending_.push_back(Pending{&scope, TypeRegistry::FindFor(*found), found, fields, &ReadFieldsOf<J>});
     }
 }
 
@@ -565,7 +695,7 @@ void SceneBuilder::Finish() {
         Scope& scope = *p.scope;
         scope.ClearPath();
         try {
-            TypeRegistry::ReadFields(*p.info, TypeRegistry::AsType(*p.info, *p.component), *p.fields, scope);
+            p.read(*p.info, TypeRegistry::AsType(*p.info, *p.component), p.fields, scope);
         } catch (const ContentError& e) {
             // The error's path starts at the fields; put the way to them in front.
             scope.set_pathSegments(scope.PathTo(p.fields));

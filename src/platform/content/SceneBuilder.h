@@ -23,11 +23,35 @@
 
 namespace arbook {
 
+class ArenaDocument;
 class AssetDatabase;
 class ObjectTemplate;
 class Scene;
 class SceneObject;
 class Transform;
+
+// A scene file read for the builder. However large the scene, letting it go costs next to nothing:
+// its nodes live in one arena, released in one step. A text the fast parser declines is held as
+// nlohmann::json instead, read as ReadJsonFile reads it.
+class SceneDocument {
+public:
+    // Throw ContentError naming `shownAs`, with the messages ReadJsonFile gives.
+    static SceneDocument Read(const std::string& fullPath, const std::string& shownAs);
+    static SceneDocument Parse(const std::string& text, const std::string& shownAs);
+
+    SceneDocument(SceneDocument&&) noexcept;
+    SceneDocument& operator=(SceneDocument&&) noexcept;
+    ~SceneDocument();
+
+    // The document as nlohmann::json (a copy when it lives in the arena).
+    nlohmann::json ToJson() const;
+
+private:
+    SceneDocument();
+    friend class SceneBuilder;
+    std::unique_ptr<ArenaDocument> arena_;
+    std::shared_ptr<const nlohmann::json> json_;
+};
 
 class SceneBuilder {
 public:
@@ -46,6 +70,7 @@ public:
     // Each throws ContentError naming the file and JSON path; what was built so far stays in
     // `scene` for the caller to discard.
     void AddScene(std::shared_ptr<const nlohmann::json> document, const std::string& file, Scene& scene);
+    void AddScene(SceneDocument document, const std::string& file, Scene& scene);
     SceneObject* AddTemplate(std::shared_ptr<ObjectTemplate> objectTemplate, Scene& scene);
     // A hierarchy written by WriteHierarchy; `externals` and `runtimeAssets` are its tables.
     SceneObject* AddClone(std::shared_ptr<const nlohmann::json> node, Scene& scene,
@@ -67,12 +92,17 @@ public:
     struct Scope;
 
 private:
-    SceneObject* BuildNode(const nlohmann::json& node, Scene& scene, Transform* parent, Scope& scope);
-    SceneObject* BuildInstance(const nlohmann::json& node, Scene& scene, Transform* parent, Scope& scope);
-    void ApplyObjectKeys(const nlohmann::json& node, SceneObject& object, Scope& scope,
-                         bool partialTransform);
-    void AddComponents(const nlohmann::json& list, SceneObject& object, Scope& scope);
-    void ApplyOverride(const nlohmann::json& entry, SceneObject& root, Scope& scope);
+    // Over nlohmann::json (templates, clones) and over arena documents (scene files) alike.
+    template <class J>
+    void BuildScene(const J& doc, const std::string& file, Scene& scene);
+    template <class J>
+    SceneObject* BuildNode(const J& node, Scene& scene, Transform* parent, Scope& scope);
+    template <class J>
+    SceneObject* BuildInstance(const J& node, Scene& scene, Transform* parent, Scope& scope);
+    template <class J>
+    void AddComponents(const J& list, SceneObject& object, Scope& scope);
+    template <class J>
+    void ApplyOverride(const J& entry, SceneObject& root, Scope& scope);
     Scope& NewScope(const std::string& file);
 
     struct Pending;
@@ -81,6 +111,7 @@ private:
     std::vector<Pending> pending_;
     std::vector<std::shared_ptr<const void>> keepAlive_;
     std::vector<std::shared_ptr<const nlohmann::json>> documents_;
+    std::vector<std::unique_ptr<ArenaDocument>> arenaDocuments_;
     std::vector<std::string> templateStack_;
     int depth_ = 0;
     size_t objects_ = 0;

@@ -114,11 +114,10 @@ public:
     // The whole scene, built while not loaded; on bad content nothing of it remains.
     Scene& Build(const SceneRef& ref) {
         AssetDatabase& db = engine.Service<AssetDatabase>();
-        auto doc = std::make_shared<const nlohmann::json>(ReadJsonFile(db.FullPath(ref.path), ref.path));
+        SceneDocument doc = SceneDocument::Read(db.FullPath(ref.path), ref.path);
         Scene& scene = engine.CreateScene(ref.name, ref.path, ref.buildIndex, false);
         try {
             SceneBuilder builder(db);
-            // The builder holds the only handle, so its worker frees the document, not this thread.
             builder.AddScene(std::move(doc), ref.path, scene);
             builder.Finish();
         } catch (...) {

@@ -142,12 +142,16 @@ void TypeRegistry::ReadFields(const TypeInfo& info, void* object, const nlohmann
                               ReadContext& ctx) {
     if (!fields.is_object())
         ctx.Fail(std::string("expected an object of fields, got ") + JsonKindName(fields));
-    for (auto it = fields.begin(); it != fields.end(); ++it) {
-        ReadContext::Scope s(ctx, it.key());
-        auto bound = FindField(info, object, it.key());
-        if (!bound) ctx.Fail(std::string("unknown field '") + it.key() + "' of " + info.name);
-        bound.field->read(bound.target, it.value(), ctx);
-    }
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        ReadField(info, object, it.key(), it.value(), ctx);
+}
+
+void TypeRegistry::ReadField(const TypeInfo& info, void* object, std::string_view key,
+                             const nlohmann::json& value, ReadContext& ctx) {
+    ReadContext::Scope s(ctx, key);
+    auto bound = FindField(info, object, key);
+    if (!bound) ctx.Fail(std::string("unknown field '") + std::string(key) + "' of " + info.name);
+    bound.field->read(bound.target, value, ctx);
 }
 
 namespace {

@@ -119,6 +119,9 @@ public:
     // Sets fields from a JSON object; an unknown field fails the read, absent fields are kept.
     static void ReadFields(const TypeInfo& info, void* object, const nlohmann::json& fields,
                            ReadContext& ctx);
+    // One member of such a fields object, by its key.
+    static void ReadField(const TypeInfo& info, void* object, std::string_view key,
+                          const nlohmann::json& value, ReadContext& ctx);
     static nlohmann::json WriteFields(const TypeInfo& info, const void* object, WriteContext& ctx);
 
     // Field access by name on a registered object. SetField throws ContentError.

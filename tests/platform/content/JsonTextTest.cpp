@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "ContentFixtures.h"
+#include "platform/content/ArenaJson.h"
 #include "platform/content/Book.h"
 #include "platform/content/ContentError.h"
 #include "platform/content/JsonText.h"
+#include "platform/content/SceneBuilder.h"
 
 using namespace arbook;
 using nlohmann::json;
@@ -125,11 +127,16 @@ TEST(JsonTextTest, FastPathMakesWhatNlohmannMakes) {
         padded.reserve(c.text.size() + kJsonPadding);
         json inPlace;
         EXPECT_EQ(TryParseJsonFast(padded.data(), padded.size(), padded.capacity(), inPlace), c.fast);
+        // The same into a document whose nodes live in an arena.
+        ArenaDocument arena;
+        EXPECT_EQ(arena.TryParse(padded.data(), padded.size(), padded.capacity()), c.fast);
         if (c.fast) {
             EXPECT_TRUE(SameJson(fast, expected));
             EXPECT_TRUE(SameJson(inPlace, expected));
+            EXPECT_TRUE(SameJson(ToJson(arena.root()), expected));
         } else {
             EXPECT_TRUE(fast.is_null()) << "a refused text leaves the value alone";
+            EXPECT_TRUE(arena.root().is_null());
         }
         if (error.empty()) {
             EXPECT_TRUE(SameJson(ParseJsonText(c.text), expected));
@@ -166,7 +173,39 @@ TEST(JsonTextTest, ContentFilesReadAsNlohmannReadsThem) {
         } catch (const ContentError& e) {
             EXPECT_EQ(std::string(e.what()), error);
         }
+        // Scene files are read into an arena where the fast path takes them, with the same
+        // values and errors.
+        try {
+            json read = SceneDocument::Read(full, "data/case.json").ToJson();
+            EXPECT_TRUE(error.empty()) << "accepted a text nlohmann rejects";
+            EXPECT_TRUE(SameJson(read, expected));
+        } catch (const ContentError& e) {
+            EXPECT_EQ(std::string(e.what()), error);
+        }
     }
+}
+
+const ArenaJson& At(const ArenaJson& object, std::string_view key) {
+    return object.get_ref<const ArenaJson::object_t&>().find(key)->second;
+}
+
+TEST(JsonTextTest, ArenaDocumentKeepsItsValuesAcrossMovesAndLaterParses) {
+    const std::string text =
+        R"({"objects": [{"name": "a name longer than a short string keeps", "n": [1, 2]}]})";
+    ArenaDocument first;
+    ASSERT_TRUE(first.TryParse(text.data(), text.size(), text.size()));
+    const ArenaJson* root = &first.root();
+    ArenaDocument moved(std::move(first));
+    EXPECT_EQ(&moved.root(), root) << "moving the document leaves its nodes where they are";
+    EXPECT_GT(moved.bytesReserved(), text.size());
+    // The parser's buffers are reused by the next text; the document holds none of them.
+    const std::string other = R"({"objects": [{"name": "something else entirely, just as long", "n": [3]}]})";
+    ArenaDocument second;
+    ASSERT_TRUE(second.TryParse(other.data(), other.size(), other.size()));
+    const ArenaJson& object = At(moved.root(), "objects")[0];
+    EXPECT_EQ(std::string_view(At(object, "name").get_ref<const ArenaString&>()),
+              "a name longer than a short string keeps");
+    EXPECT_EQ(ToJson(At(object, "n")), json::array({1, 2}));
 }
 
 TEST(JsonTextTest, DuplicateKeysKeepTheLastValue) {

@@ -4,7 +4,10 @@
 #include <functional>
 
 #include "ContentFixtures.h"
+#include "platform/content/AssetDatabase.h"
 #include "platform/content/Book.h"
+#include "platform/content/ContentError.h"
+#include "platform/content/SceneBuilder.h"
 #include "platform/content/SceneManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -73,6 +76,22 @@ TEST_F(SceneContent, ReferencesResolveForwardBackwardAndIntoComponents) {
     EXPECT_EQ(a->peer.get(), b);
     EXPECT_EQ(a->anchor.get(), Find("B/Child")->transform());
     EXPECT_EQ(b->target.get(), Find("Late"));
+}
+
+// A text the fast parser declines ("-0" keeps a signed integer in nlohmann) is read the slow way
+// and builds the same scene.
+TEST_F(SceneContent, SceneTheFastParserDeclinesLoadsAllTheSame) {
+    Open(json::array());
+    book.Write("scenes/Main.scene.json", R"({"objects": [
+        {"name": "A", "transform": {"position": [-0, 1, 2]},
+         "components": [{"type": "Probe", "fields": {"count": -0, "target": "#b"}}]},
+        {"id": "b", "name": "B"}]})");
+    ASSERT_TRUE(SceneManager::LoadScene("Main"));
+    Probe* a = ProbeOn("A");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->target.get(), Find("B"));
+    EXPECT_EQ(a->count, 0);
+    EXPECT_EQ(Find("A")->transform()->localPosition(), Vec3(0, 1, 2));
 }
 
 TEST_F(SceneContent, TemplateInstancesTakeOverridesAfterTheTemplateValues) {
@@ -144,6 +163,22 @@ TEST_P(SceneErrors, FailTheWholeLoadWithOneErrorAndKeepTheOpenScene) {
     EXPECT_EQ(SceneManager::GetActiveScene()->name(), "Other");
     EXPECT_NE(Find("Keeper"), nullptr);
     EXPECT_EQ(engine.scenes().size(), 1u) << "nothing of the bad scene is left";
+
+    // Handed to the builder as nlohmann::json (as clones and texts the fast parser declines
+    // are), the scene fails with the same error.
+    const std::string file = "scenes/Main.scene.json";
+    auto doc = std::make_shared<const json>(ReadJsonFile(book.root() + "/" + file, file));
+    Scene& staging = engine.CreateScene("<json>", {}, -1, false);
+    std::string error;
+    try {
+        SceneBuilder builder(engine.Service<AssetDatabase>());
+        builder.AddScene(doc, file, staging);
+        builder.Finish();
+    } catch (const ContentError& e) {
+        error = e.what();
+    }
+    engine.UnloadScene(staging);
+    EXPECT_EQ(error, c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
