@@ -40,7 +40,7 @@ constexpr int kFirstRadius = 3;
 constexpr int kRadius = 2;
 constexpr int kPasses = 6;
 constexpr int kMaxRadius = 4;
-constexpr int kMinCoarseSize = 48;  // shorter side of the half-resolution pass
+constexpr int kMinCoarseSize = 48;  // shorter side of a coarse pass
 constexpr int kEdgeInset = 3;       // pixels of the page's edge left out of its cells
 // A cell pins a position in a direction when its correlation peak falls off by this much one pixel
 // away in it (less for a blurred page, whose peaks are wider): a corner pins both directions, an
@@ -87,7 +87,8 @@ double Dot(const cv::Mat& a, const cv::Rect& ra, const cv::Mat& b, const cv::Rec
 
 struct PageAligner::Match {
     int blur = 0;
-    double share = 0;  // agreement
+    double share = 0;    // agreement
+    double reached = 0;  // the same share for cells whose best match lies within the search
     int textured = 0;
     int ringTextured = 0, ringAgree = 0;  // the outer ring's cells, which the share leaves out
     // What the cells say about where they are: a cell with a corner pins both directions, a cell
@@ -261,7 +262,8 @@ PageAligner::Result PageAligner::Run(int t, const cv::Mat& frame, const cv::Matx
         // summed (in fully inked pixels), the page's where the page has lines, the frame's where
         // only the frame has (the same measure, so a drawing the page lacks weighs what it holds).
         const bool byInk = target.info.channel == TrackerDataSet::Channel::Lines;
-        double inkAgree = 0, inkTotal = 0;
+        double inkAgree = 0, inkTotal = 0, inkReached = 0;
+        int reached = 0;
         for (size_t i = 0; i < cells.size(); ++i) {
             const Cell& c = *cells[i];
             double a = c.inner.area();
@@ -331,10 +333,16 @@ PageAligner::Result PageAligner::Run(int t, const cv::Mat& frame, const cv::Matx
                 const double ink = std::max(0.0, a - c.sum[blur] / 255.0);
                 inkTotal += ink;
                 inkAgree += agrees ? ink : 0.0;
+                const bool found = interior && peak >= kCellMatch;
+                reached += found;
+                inkReached += found ? ink : 0.0;
             }
             m.ringTextured += !c.judged;
             m.ringAgree += !c.judged && agrees;
         }
+        m.reached = !m.textured ? 0.0
+                    : byInk     ? (inkTotal > 0 ? inkReached / inkTotal : 0.0)
+                                : double(reached) / (m.textured + unexplained);
         m.share = !m.textured ? 0.0
                   : byInk     ? (inkTotal > 0 ? inkAgree / inkTotal : 0.0)
                               : double(agree) / (m.textured + unexplained);
@@ -474,21 +482,35 @@ PageAligner::Result PageAligner::Run(int t, const cv::Mat& frame, const cv::Matx
     const cv::Matx33d S =
         WorkFromReference(scale.image.size(), target.referenceWidth, target.referenceHeight);
     cv::Matx33d hw = h * S.inv();
-    if (align && first.share >= kHopeless) {
-        // Half resolution first: twice the reach for the same search.
-        int coarseStep = std::min(step + 2, kScaleSteps - 1);
-        const Scale& coarse = ScaleAt(*page, t, coarseStep);
-        if (coarseStep != step && std::min(coarse.image.cols, coarse.image.rows) >= kMinCoarseSize) {
+    // Line art's strokes are thin: a start a few pixels off agrees nowhere at its place although
+    // the coarse search reaches every line, so there the first look counts the cells that find
+    // their lines within that reach. Line art also starts at a quarter of the resolution: a
+    // sparse drawing's feature matches leave its printed frame extrapolated further off.
+    const bool lines = target.info.channel == TrackerDataSet::Channel::Lines;
+    bool hopeful = first.share >= kHopeless;
+    if (align && (hopeful || lines)) {
+        // Coarse first: each halving doubles the reach for the same search.
+        for (int down : {4, 2}) {
+            if (down == 4 && !lines) continue;
+            int coarseStep = std::min(step + down, kScaleSteps - 1);
+            const Scale& coarse = ScaleAt(*page, t, coarseStep);
+            if (coarseStep == step || std::min(coarse.image.cols, coarse.image.rows) < kMinCoarseSize)
+                continue;
             const cv::Matx33d Sc =
                 WorkFromReference(coarse.image.size(), target.referenceWidth, target.referenceHeight);
             cv::Matx33d hc = hw * S * Sc.inv();
+            const Match seen = match(coarse, hc, kCoarseRadius, -1);
+            hopeful = hopeful || seen.reached >= kHopeless;
+            if (!hopeful) break;
             cv::Matx33d correction;
             double rms = 0;
-            if (fit(match(coarse, hc, kCoarseRadius, -1), coarse.image.size(), correction, rms)) {
+            if (fit(seen, coarse.image.size(), correction, rms)) {
                 hw = hc * correction * Sc * S.inv();
                 result.aligned = true;
             }
         }
+    }
+    if (align && hopeful) {
         // Then at the work resolution, searching less widely as the page settles, until a pass
         // barely moves it (converged) or the passes run out.
         for (int pass = 0; pass < kPasses; ++pass) {

@@ -46,3 +46,30 @@ TEST(PageAligner, CornersAreLooserWhereTheCellsThatPinThePageBunchInOnePart) {
     ASSERT_TRUE(corner.converged);
     EXPECT_GT(corner.cornerSpread, 2.5 * whole.cornerSpread) << "the far corners are extrapolated";
 }
+
+// A sparse coloring page started from a pose that misses its thin lines by 12 px (grown 5 % about
+// its middle, as matches on a small drawing can leave it): no cell agrees at that place, but the
+// lines lie within the coarse search's reach, and the alignment settles on the true pose.
+TEST(PageAligner, ASparseColoringPageStartedOffItsLinesSettlesOnThem) {
+    const std::vector<cv::Point2f> corners{{170, 70}, {470, 95}, {500, 420}, {140, 400}};
+    for (int seed : {3, 4, 5}) {
+        SCOPED_TRACE(seed);
+        cv::Mat page = LineArt(seed, 2);
+        auto target = PageFeatures::BuildTarget(page, "page", "0", 0.2f);
+        ASSERT_EQ(target.info.channel, TrackerDataSet::Channel::Lines);
+        PageAligner aligner;
+        aligner.Load({&target});
+        View view = Place(page, corners, {2.0, 0.9, 3});
+        float w = float(target.referenceWidth), h = float(target.referenceHeight);
+        std::vector<cv::Point2f> outline{
+            {-0.5f, -0.5f}, {w - 0.5f, -0.5f}, {w - 0.5f, h - 0.5f}, {-0.5f, h - 0.5f}};
+        cv::Matx33d truth(cv::getPerspectiveTransform(outline, view.corners));
+        const float grow = 1.05f;
+        cv::Matx33d grown(grow, 0, (1 - grow) * w / 2, 0, grow, (1 - grow) * h / 2, 0, 0, 1);
+        auto r = aligner.Align(0, PageFeatures::ChannelImage(view.image, target.info.channel), truth * grown);
+        ASSERT_TRUE(r.converged);
+        std::vector<cv::Point2f> found;
+        cv::perspectiveTransform(outline, found, cv::Matx33f(r.homography));
+        EXPECT_LT(CornerError(found, view.corners), 1.0);
+    }
+}
