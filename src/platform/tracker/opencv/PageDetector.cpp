@@ -250,7 +250,20 @@ bool PageDetector::Verify(int t, const std::vector<cv::Point2f>& ref, const std:
     int inliers = cv::countNonZero(mask);
     if (inliers < kMinFirstInliers) return false;
     cv::Matx33d first(h);
-    if (!PlausibleOutline(t, first, frame.size)) return false;
+    if (!PlausibleOutline(t, first, frame.size)) {
+        // A sparse drawing's matches bunch on it, and a homography from a small patch is free to
+        // bend the page's far outline: line art is then started from the similarity the matches
+        // fit (which a small patch does pin), and the alignment finds its perspective.
+        if (targets_[t]->info.channel != TrackerDataSet::Channel::Lines) return false;
+        std::vector<uchar> smask;
+        cv::Mat a = cv::estimateAffinePartial2D(ref, img, smask, cv::RANSAC, kRansacThreshold, 2000, 0.995);
+        if (a.empty() || cv::countNonZero(smask) < kMinFirstInliers) return false;
+        first = cv::Matx33d(a.at<double>(0, 0), a.at<double>(0, 1), a.at<double>(0, 2), a.at<double>(1, 0),
+                            a.at<double>(1, 1), a.at<double>(1, 2), 0, 0, 1);
+        if (!PlausibleOutline(t, first, frame.size)) return false;
+        mask = smask;
+        inliers = cv::countNonZero(smask);
+    }
 
     // Guided pass: every frame keypoint against the target keypoints the first estimate puts
     // near it. More and better-spread correspondences give a better start for the alignment.

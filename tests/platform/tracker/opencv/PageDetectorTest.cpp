@@ -238,3 +238,17 @@ TEST(PageDetector, ColouredInLineArtIsFoundWhereOnlyItsSliversOfLineDisagreeAndO
         }
     }
 }
+
+// A coloring page with a small drawing: its matches bunch on the drawing and bend the page's far
+// outline out of shape, yet the page is found where it is; another small drawing is not.
+TEST(PageDetector, ASparseColoringPageWhoseMatchesBendItsOutlineIsStillFoundAndAnotherIsNot) {
+    auto target = PageFeatures::BuildTarget(LineArt(2, 2), "sparse", "0", 0.2f);
+    PageDetector detector;
+    detector.Load({&target});
+    const std::vector<cv::Point2f> corners{{200, 100}, {470, 70}, {500, 400}, {180, 430}};
+    View view = Place(LineArt(2, 2), corners, {2.0, 0.9, 4});
+    auto found = detector.Detect(view.image);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_LT(CornerError(detector.Corners(0, found[0].homography), view.corners), 1.0);
+    EXPECT_TRUE(detector.Detect(Place(LineArt(3, 2), corners, {2.0, 0.9, 4}).image).empty());
+}
