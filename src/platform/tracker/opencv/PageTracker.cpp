@@ -19,11 +19,21 @@ constexpr double kTopUpShare = 0.6;
 constexpr double kRansacThreshold = 3.0;  // pixels
 // Frames a new point must move with the page before it helps to place the page.
 constexpr int kProbation = 3;
+// Points covering less than this share of what they covered when the page was found move it
+// without changing its perspective.
+constexpr double kMinCover = 0.5;
 // A flow step whose error exceeds this is a point that slid off its feature.
 constexpr float kMaxFlowError = 30.0f;
 const cv::TermCriteria kFlowCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 12, 0.03);
 
 // Keeps at most `limit` points, spread over a grid of the reference page.
+double Cover(const std::vector<cv::Point2f>& points) {
+    if (points.size() < 3) return 0;
+    std::vector<cv::Point2f> hull;
+    cv::convexHull(points, hull);
+    return cv::contourArea(hull);
+}
+
 void Spread(std::vector<cv::Point2f>& ref, std::vector<cv::Point2f>& img, cv::Size refSize, size_t limit) {
     if (ref.size() <= limit) return;
     std::vector<std::vector<size_t>> cells(kGridCells * kGridCells);
@@ -62,6 +72,7 @@ void PageTracker::Begin(int target, const cv::Mat& gray, const std::vector<cv::P
     ages_.assign(framePoints_.size(), kProbation);  // matched to the page, not merely found on it
     if (int(framePoints_.size()) < kMaxPoints / 2) TopUp(gray);
     startCount_ = int(framePoints_.size());
+    startCover_ = Cover(referencePoints_);
     frames_ = 0;
 }
 
@@ -119,7 +130,21 @@ bool PageTracker::Track(const std::vector<cv::Mat>& previous, const std::vector<
     if (int(fitRef.size()) < kMinPoints) fitRef = ref, fitImg = img;
     if (int(fitRef.size()) < kMinPoints) return false;
     std::vector<uchar> mask;
-    cv::Mat h = cv::findHomography(fitRef, fitImg, cv::RANSAC, kRansacThreshold, mask, 500, 0.99);
+    cv::Mat h;
+    if (Cover(fitRef) < kMinCover * startCover_) {
+        // The points bunch in one part of the page (the rest has left the frame or is covered): a
+        // homography fitted to them swings the far corners about. The page moves as they do by an
+        // affine step from the last frame's pose, which keeps that pose's perspective.
+        std::vector<cv::Point2f> before;
+        cv::perspectiveTransform(fitRef, before, cv::Matx33f(homography_));
+        cv::Mat a = cv::estimateAffine2D(before, fitImg, mask, cv::RANSAC, kRansacThreshold, 500, 0.99);
+        if (a.empty()) return false;
+        cv::Matx33d move(a.at<double>(0, 0), a.at<double>(0, 1), a.at<double>(0, 2), a.at<double>(1, 0),
+                         a.at<double>(1, 1), a.at<double>(1, 2), 0, 0, 1);
+        h = cv::Mat(move * homography_);
+    } else {
+        h = cv::findHomography(fitRef, fitImg, cv::RANSAC, kRansacThreshold, mask, 500, 0.99);
+    }
     if (h.empty()) return false;
     // Every point that moved as the fit says stays, one frame older.
     std::vector<cv::Point2f> placed;

@@ -43,6 +43,7 @@ private:
     // kProbation of them (a point found on a hand over the page moves with the hand instead).
     std::vector<int> ages_;
     int startCount_ = 0;
+    double startCover_ = 0;  // area of the page (reference pixels) the points covered when found
     int frames_ = 0;
 };
 

@@ -295,6 +295,42 @@ TEST(OpenCvTrackerFlicker, AColouredInPageHeldStillWithNoiseIsNeverLostNorFoundA
     EXPECT_EQ(lost, 0);
 }
 
+TEST(OpenCvTrackerSparsePage, FarCornersDriftLittleWhileItSlidesMostlyOutOfTheFrame) {
+    // A drawing of a few shapes: once most of it has left the frame the followed points all sit
+    // on the part still in view.
+    arbook::testing::ScratchDir dir;
+    TrackerDataSet set;
+    set.set_name("Sparse");
+    const cv::Mat page = arbook::testing::LineArt(5, 3);
+    set.targets().push_back(PageFeatures::BuildTarget(page, "sparse", "0", kPageWidth));
+    set.Save(dir.path());
+    OpenCvImageTracker tracker;
+    tracker.AddTrackerData(dir.path() + "/Sparse.xml");
+    ASSERT_TRUE(tracker.LoadTrackerData());
+    tracker.Start(TrackerType::ImageTarget);
+    const std::vector<cv::Point2f> quad{{190, 100}, {430, 115}, {450, 410}, {170, 395}};
+    double worst = 0;
+    int tracked = 0;
+    for (long i = 0; i < 45; ++i) {
+        // Sliding left and turning away a little, until about three quarters are out.
+        const float step = float(std::max(0L, i - 10));
+        auto q = Shifted(quad, {step * -11.0f, 0});
+        q[1].y += step * 0.8f, q[2].y -= step * 0.8f;
+        auto v = arbook::testing::Place(page, q, {1.5, 0.9, 5, uint64_t(i)});
+        auto state = tracker.ProcessFrame(Frame(v, i));
+        const Trackable& t = state.trackingResult().trackable();
+        if (!t.IsValid()) continue;
+        ++tracked;
+        std::vector<cv::Point2f> corners;
+        for (auto& c : t.imageCorners()) corners.emplace_back(c.x, c.y);
+        worst = std::max(worst, arbook::testing::CornerError(corners, v.corners));
+    }
+    EXPECT_GE(tracked, 40);
+    // The far corners, out of view, drift while the page turns (a homography of the bunched points
+    // threw them 24 px off here).
+    EXPECT_LT(worst, 16.0);
+}
+
 struct BrokenPair {
     const char* name;
     std::function<void(const fs::path& dir)> breakIt;
