@@ -1,7 +1,7 @@
 // A 1280x720 frame of the demo book's Neptune scene on llvmpipe: through the headset's two eyes
 // and the viewer's lens, through the two eyes without the lens (mixed mode), and with the one
 // camera of mono mode, the peer; and the lens pass alone: all it draws in a headset frame (both
-// eyes' pictures laid on the screen through the polynomial and the black border around them).
+// eyes' pictures laid on the screen through the polynomial, black beyond them).
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +24,7 @@
 #include "platform/media/AudioService.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/LensDistortionPass.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/render/gles/GlesDevice.h"
 #include "vr/VRManager.h"
 #include "vr/XRHelper.h"
@@ -70,8 +71,8 @@ struct NeptuneScene {
     }
 };
 
-double g_lensShare = -1;                  // the side-by-side share of the lens pass, median
-std::map<std::string, double> g_seconds;  // per iteration (in the benchmarks' unit, ms), for the ratios
+double g_lensShare = -1, g_aloneShare = -1;  // the side-by-side shares of the lens pass, medians
+std::map<std::string, double> g_seconds;     // per iteration (in the benchmarks' unit, ms), for the ratios
 
 void BM_NeptuneFrame(benchmark::State& state, Mode mode, float dpi) {
     auto device = GlesDevice::CreateHeadless();
@@ -105,11 +106,13 @@ BENCHMARK_CAPTURE(BM_NeptuneFrame, mono, Mode::Mono, 190.0f)
     ->UseRealTime();
 
 // The lens pass of a headset frame on its own, like for like with its share of that frame: every
-// draw it adds to the frame (each eye's border and its distortion mesh over the eye's last
+// draw it adds to the frame (each eye's quad through the polynomial over the eye's last
 // picture), in one overlay view as the frame draws them, and the frame's wait for the GPU. The
 // eyes' own drawing into their pictures is the eyes' work, as in mixed mode, not the lens's.
-// Each iteration draws one headset frame and then the pass alone, timing both, so that the share
-// ("lens_share", the pass's time over the frame's) is taken side by side on a loaded machine.
+// Each iteration draws one headset frame, then one with the pass's draws left out of the frame,
+// then the pass alone, so that the shares are taken side by side on a loaded machine:
+// "lens_share", what the pass adds to the frame (with less without) over the frame with it, and
+// "alone_share", the pass drawn on its own over that frame.
 void BM_LensPass(benchmark::State& state) {
     auto device = GlesDevice::CreateHeadless();
     Graphics::SetDevice(device);
@@ -124,26 +127,34 @@ void BM_LensPass(benchmark::State& state) {
         overlay.viewport = {0, 0, kWidth, kHeight};
         overlay.clearFlags = CameraClearFlags::Nothing;
         pass.EyeDraws(overlay.items);
-        if (overlay.items.size() != 3) state.SkipWithError("the eyes have no pictures");
+        if (overlay.items.size() != 2) state.SkipWithError("the eyes have no pictures");
         std::vector<uint8_t> one;
         using Clock = std::chrono::steady_clock;
-        double frames = 0, passes = 0;
+        auto& rs = scene.engine->Service<RenderSystem>();
+        const auto seconds = [](Clock::time_point a, Clock::time_point b) {
+            return std::chrono::duration<double>(b - a).count();
+        };
+        double with = 0, without = 0, alone = 0;
         for (auto _ : state) {
-            const auto start = Clock::now();
+            const auto t0 = Clock::now();
             scene.Step();
-            const auto between = Clock::now();
+            const auto t1 = Clock::now();
+            rs.RemoveDrawSource(&pass);
+            scene.Step();
+            rs.AddDrawSource(&pass, /*beforeOthers=*/true);
+            const auto t2 = Clock::now();
             device->DrawView(overlay);
             device->ReadPixels(0, kWidth, kHeight, {0, 0, 1, 1}, one);
-            const auto end = Clock::now();
-            const double frame = std::chrono::duration<double>(between - start).count();
-            const double lens = std::chrono::duration<double>(end - between).count();
-            frames += frame;
-            passes += lens;
-            state.SetIterationTime(lens);
+            const auto t3 = Clock::now();
+            with += seconds(t0, t1);
+            without += seconds(t1, t2);
+            alone += seconds(t2, t3);
+            state.SetIterationTime(seconds(t2, t3));
         }
-        if (frames > 0) {
-            state.counters["lens_share"] = passes / frames;
-            state.counters["frame_ms"] = 1e3 * frames / double(state.iterations());
+        if (with > 0) {
+            state.counters["lens_share"] = (with - without) / with;
+            state.counters["alone_share"] = alone / with;
+            state.counters["frame_ms"] = 1e3 * with / double(state.iterations());
         }
     }
     Graphics::SetDevice(nullptr);
@@ -159,6 +170,8 @@ public:
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
                 g_seconds[r.run_name.str()] = r.GetAdjustedRealTime();
                 if (auto it = r.counters.find("lens_share"); it != r.counters.end()) g_lensShare = it->second;
+                if (auto it = r.counters.find("alone_share"); it != r.counters.end())
+                    g_aloneShare = it->second;
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -186,9 +199,11 @@ int main(int argc, char** argv) {
                        frame + "mono_peer/real_time", "goal: at most 2.2x");
     arbook::PrintRatio("stereo without the lens", frame + "mixed_stereo/real_time",
                        frame + "mono_peer/real_time", "for reference");
-    if (arbook::g_lensShare >= 0)
-        std::printf("lens pass: %.2fx the headset frame it follows, side by side (goal: at most 0.15x)\n",
-                    arbook::g_lensShare);
+    if (arbook::g_lensShare > -1)
+        std::printf(
+            "lens pass: adds %.2fx of the headset frame to it, side by side (goal: at most 0.15x); "
+            "drawn alone after a frame, %.2fx\n",
+            arbook::g_lensShare, arbook::g_aloneShare);
     // Not the lens's cost: mixed mode's eyes clear their part of the screen, which a software
     // rasteriser pays as a full draw, where the headset's eyes clear whole pictures.
     auto& s = arbook::g_seconds;

@@ -1,11 +1,12 @@
 #pragma once
 // Draws two eye cameras through a headset's lens, as phone headset SDKs do: while in use, each
 // eye camera renders into a picture of its own viewport's size with the lens's field of view,
-// and after every camera has drawn, the picture is laid on the eye's viewport by a distortion
-// mesh that pulls it into the lens polynomial's barrel, and a border mesh paints the rest of the
-// viewport black, before the screen's overlays (the fade, screen canvases). Each screen pixel of
-// an eye is written once: the barrel and its border tile the viewport edge to edge, so the
-// viewport needs no clear (a clear of part of the screen costs a software rasteriser a full draw).
+// and after every camera has drawn, the picture is laid on the eye's viewport pulled into the
+// lens polynomial's barrel, before the screen's overlays (the fade, screen canvases). One quad
+// covers each eye's viewport and every pixel of it looks up its own point of the picture through
+// the polynomial, black beyond the picture: exact at every pixel, each pixel written once, and no
+// clear of the viewport (a clear of part of the screen costs a software rasteriser a full draw;
+// so does a fine mesh's triangle set-up, which this quad does not need).
 
 #include <array>
 #include <memory>
@@ -24,12 +25,6 @@ class RenderTexture;
 class LensDistortionPass : public EngineService, public DrawSource {
 public:
     static constexpr const char* kShader = "Hidden/LensDistortion";
-    static constexpr const char* kBorderShader = "Hidden/LensBorder";
-    // Cells of the distortion mesh across each eye's picture. It trades the mesh's straight pieces
-    // against triangle set-up, which a software rasteriser pays per tile: at 16 a 450-pixel eye
-    // keeps within a pixel of the polynomial even for a strong lens
-    // (tests/platform/render/LensDistortionTest).
-    static constexpr int kMeshCells = 16;
 
     explicit LensDistortionPass(Engine& engine);
     ~LensDistortionPass() override;
@@ -44,8 +39,8 @@ public:
     // The picture an eye (0 left, 1 right) draws into while in use; null otherwise.
     RenderTexture* picture(int eye) const;
 
-    // The draws that lay each eye's last picture on its viewport and blacken the rest of it (the
-    // frame's overlay adds those of the eyes that drew this frame).
+    // The draws that lay each eye's last picture on its viewport (the frame's overlay adds those
+    // of the eyes that drew this frame).
     void EyeDraws(std::vector<DrawItem>& items);
 
     void CollectCameraDraws(const Camera&, std::vector<DrawItem>&) override {}
@@ -54,19 +49,14 @@ public:
 private:
     struct Eye;
     void Retarget(const Camera& camera, ViewDraw& view);
-    void AddDraws(bool left, bool right, std::vector<DrawItem>& items);
-    static void BuildMesh(Eye& eye, const LensDistortion& lens);
-    void BuildBorder();
+    void AddDraw(Eye& eye, std::vector<DrawItem>& items);
+    static void BuildQuad(Eye& eye, const LensDistortion& lens);
 
     Engine& engine_;
     int filter_ = 0;
     bool active_ = false;
     LensDistortion lens_;
     std::array<std::unique_ptr<Eye>, 2> eyes_;
-    // Both eyes' borders: sub-mesh 0 the left's, 1 the right's, 2 both (one draw).
-    std::unique_ptr<Mesh> border_;
-    std::unique_ptr<Material> borderMaterial_;
-    bool borderBuilt_ = false;
 };
 
 }  // namespace arbook

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/render/LensDistortion.h"
-#include "platform/render/LensDistortionPass.h"
 
 namespace arbook {
 namespace {
@@ -27,24 +26,6 @@ TEST_P(LensDistortionMath, WhereThePictureShowsAndWhatTheScreenShowsAreInverses)
     // The picture's top and bottom edges meet the viewport's at its centre column.
     EXPECT_NEAR(c.lens.ViewportPoint(Vec2(0.5f, 1.0f), c.aspect).y, 1.0f, 1e-4f);
     EXPECT_NEAR(c.lens.PictureUv(Vec2(0.5f, 0.0f), c.aspect).y, 0.0f, 1e-4f);
-}
-
-TEST_P(LensDistortionMath, TheMeshStaysWithinAPixelOfThePolynomialOnADemoSizedEye) {
-    // Half-way along a mesh edge the straight piece against the curve, in pixels of a
-    // 500 x 450 eye.
-    const Lens& c = GetParam();
-    const Vec2 eye(500, 450);
-    const float n = float(LensDistortionPass::kMeshCells);
-    float worst = 0;
-    for (int j = 0; j <= LensDistortionPass::kMeshCells; ++j)
-        for (int i = 0; i < LensDistortionPass::kMeshCells; ++i) {
-            const Vec2 a(i / n, j / n), b((i + 1) / n, j / n);
-            const Vec2 straight =
-                (c.lens.ViewportPoint(a, c.aspect) + c.lens.ViewportPoint(b, c.aspect)) * 0.5f;
-            const Vec2 curve = c.lens.ViewportPoint((a + b) * 0.5f, c.aspect);
-            worst = std::max(worst, glm::length((straight - curve) * eye));
-        }
-    EXPECT_LT(worst, 1.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, LensDistortionMath,

@@ -54,9 +54,9 @@ void main() {
 }
 )";
 
-// A headset eye's picture laid on its distortion mesh, in screen pixels: only the position and
-// the picture's point go through (on a software rasteriser a few per cent cheaper per pixel than
-// the standard stage's outputs).
+// A headset eye's picture laid on its viewport through the lens polynomial: the quad's point
+// across the viewport (0..1) goes to the lens's tangent units, is pushed out by the polynomial
+// and lands in the picture (LensDistortion::PictureUv); beyond the picture the eye is black.
 constexpr const char* kLensVertex = R"(#version 300 es
 precision highp float;
 layout(location = 0) in vec3 a_position;
@@ -73,13 +73,16 @@ constexpr const char* kLensFragment = R"(#version 300 es
 precision highp float;
 in vec2 v_uv;
 uniform sampler2D _MainTex;
+uniform vec4 _Lens;
+uniform vec4 _Edge;
 out vec4 fragColor;
-void main() { fragColor = vec4(texture(_MainTex, v_uv).rgb, 1.0); }
-)";
-constexpr const char* kLensBorderFragment = R"(#version 300 es
-precision highp float;
-out vec4 fragColor;
-void main() { fragColor = vec4(0.0, 0.0, 0.0, 1.0); }
+void main() {
+    vec2 p = (v_uv * 2.0 - 1.0) * _Lens.xy;
+    float r2 = dot(p, p);
+    vec2 uv = 0.5 + p * ((1.0 + r2 * (_Lens.z + r2 * _Lens.w)) * _Edge.xy);
+    bool inside = all(lessThanEqual(abs(uv - 0.5), vec2(0.5)));
+    fragColor = vec4(inside ? texture(_MainTex, uv).rgb : vec3(0.0), 1.0);
+}
 )";
 
 // The hull of an outline: the surface pushed out along its smoothed normals by a constant width
@@ -377,10 +380,8 @@ std::vector<GlesShaderSource> BuiltInTable() {
               "vec2 p = v_uv * 2.0 - 1.0;\n    float f = clamp(1.0 - dot(p, p), 0.0, 1.0);\n"
               "    fragColor = vec4(_Color.rgb, _Color.a * pow(f, max(_Softness, 0.01)));"),
          B::Alpha, C::Off, false},
-        // A headset eye's picture on its distortion mesh, which carries the lens's barrel.
+        // A headset eye's picture bent into the lens's barrel.
         {"Hidden/LensDistortion", kLensVertex, kLensFragment, B::Opaque, C::Off, false, false},
-        // The rest of the eye's viewport, around the barrel.
-        {"Hidden/LensBorder", kLensVertex, kLensBorderFragment, B::Opaque, C::Off, false, false},
         // The silhouettes outlines go around, marked in the stencil before the bands draw.
         {"Hidden/Outline Mask", kVertex, Frag("", "fragColor = vec4(0.0);")},
         {"Hidden/InternalErrorShader", kVertex, Frag("", "fragColor = vec4(1.0, 0.0, 1.0, 1.0);")},
