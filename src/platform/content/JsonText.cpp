@@ -11,6 +11,9 @@ namespace arbook {
 
 const size_t kJsonPadding = simdjson::SIMDJSON_PADDING;
 
+// A text the fast path takes nests no deeper than the readers' limit (scene files rely on it).
+static_assert(simdjson::DEFAULT_MAX_DEPTH <= kMaxJsonDepth);
+
 namespace {
 
 using nlohmann::json;

@@ -150,12 +150,23 @@ struct SceneBuilder::Scope : ReadContext {
     }
 };
 
+namespace {
+
+// The values the field codecs are handed an arena document's values in: one for strings, one for
+// arrays, one for the rest, each keeping its storage from one field to the next.
+struct FieldScratch {
+    json string, array, other;
+};
+
+}  // namespace
+
 struct SceneBuilder::Pending {
     Scope* scope;
     const TypeInfo* info;
     Component* component;  // nothing of the build is destroyed before Finish
     const void* fields;    // in the scope's document
-    void (*read)(const TypeInfo& info, void* target, const void* fields, ReadContext& ctx);
+    void (*read)(const TypeInfo& info, void* target, const void* fields, ReadContext& ctx,
+                 FieldScratch& scratch);
 };
 
 namespace {
@@ -165,6 +176,28 @@ const json& AsJson(const json& value, json&) { return value; }
 const json& AsJson(const ArenaJson& value, json& scratch) {
     scratch = ToJson(value);
     return scratch;
+}
+
+// `value` into `out`, keeping the storage of strings and arrays `out` already holds.
+void AssignJson(json& out, const ArenaJson& value) {
+    if (value.is_string()) {
+        if (!out.is_string()) out = json::string_t();
+        out.get_ref<json::string_t&>().assign(value.get_ref<const ArenaString&>());
+    } else if (value.is_array()) {
+        if (!out.is_array()) out = json::array();
+        auto& items = out.get_ref<json::array_t&>();
+        const auto& from = value.get_ref<const ArenaJson::array_t&>();
+        items.resize(from.size());
+        for (size_t i = 0; i < from.size(); ++i) AssignJson(items[i], from[i]);
+    } else {
+        out = ToJson(value);
+    }
+}
+
+const json& AsJson(const ArenaJson& value, FieldScratch& scratch) {
+    json& out = value.is_string() ? scratch.string : value.is_array() ? scratch.array : scratch.other;
+    AssignJson(out, value);
+    return out;
 }
 
 template <class J>
@@ -333,15 +366,15 @@ void ApplyObjectKeys(const J& node, SceneObject& object, ReadContext& ctx) {
 }
 
 // Fields of the document, read into a component. Those of an arena document are handed to the
-// field codecs as nlohmann::json one value at a time, so only one such copy is alive at once.
+// field codecs as nlohmann::json one value at a time, in scratch values that keep their storage.
 template <class J>
-void ReadFieldsOf(const TypeInfo& info, void* target, const void* fields, ReadContext& ctx) {
+void ReadFieldsOf(const TypeInfo& info, void* target, const void* fields, ReadContext& ctx,
+                  FieldScratch& scratch) {
     const J& value = *static_cast<const J*>(fields);
     if constexpr (std::is_same_v<J, json>) {
         TypeRegistry::ReadFields(info, target, value, ctx);
     } else {
         // One value at a time (fields are objects: the build checked that).
-        json scratch;
         for (auto& [key, item] : ObjectOf(value))
             TypeRegistry::ReadField(info, target, key, AsJson(item, scratch), ctx);
     }
@@ -437,12 +470,12 @@ SceneDocument SceneDocument::Read(const std::string& fullPath, const std::string
 
 SceneDocument SceneDocument::Parse(const std::string& text, const std::string& shownAs) {
     SceneDocument document;
-    if (JsonNestingProblem(text.data(), text.size()).empty()) {
-        auto arena = std::make_unique<ArenaDocument>();
-        if (arena->TryParse(text.data(), text.size(), text.capacity())) {
-            document.arena_ = std::move(arena);
-            return document;
-        }
+    // The fast parser takes nothing nested deeper than the readers' limit, so the nesting check
+    // is left to the texts it declines.
+    auto arena = std::make_unique<ArenaDocument>();
+    if (arena->TryParse(text.data(), text.size(), text.capacity())) {
+        document.arena_ = std::move(arena);
+        return document;
     }
     // Texts the fast parser declines, and bad ones, which this names as every content file's.
     document.json_ = std::make_shared<const json>(ParseJsonFileText(text, shownAs));
@@ -691,11 +724,12 @@ void SceneBuilder::ApplyOverride(const J& entry, SceneObject& root, Scope& scope
 void SceneBuilder::Finish() {
     auto pending = std::move(pending_);
     pending_.clear();
+    FieldScratch scratch;
     for (auto& p : pending) {
         Scope& scope = *p.scope;
         scope.ClearPath();
         try {
-            p.read(*p.info, TypeRegistry::AsType(*p.info, *p.component), p.fields, scope);
+            p.read(*p.info, TypeRegistry::AsType(*p.info, *p.component), p.fields, scope, scratch);
         } catch (const ContentError& e) {
             // The error's path starts at the fields; put the way to them in front.
             scope.set_pathSegments(scope.PathTo(p.fields));

@@ -85,6 +85,8 @@ const std::vector<Case>& Cases() {
         {"duplicate keys", R"({"a": 1, "b": 2, "a": {"x": 3}, "b": [4]})", true},
         {"byte order mark", "\xef\xbb\xbf{\"a\": 1}", false},
         {"nesting deeper than the fast parser goes", Deep(3000), false},
+        {"nesting one level past the limit", Deep(kMaxJsonDepth + 1), false},
+        {"nesting at the limit", Deep(kMaxJsonDepth), true},
         // Bad texts: nlohmann's message is the one given.
         {"empty", "", false},
         {"whitespace only", " \n\t ", false},
