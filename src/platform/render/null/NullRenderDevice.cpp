@@ -20,28 +20,25 @@ GpuHandle NullRenderDevice::UploadMesh(const Mesh& mesh, GpuHandle existing) {
     return existing;
 }
 
-GpuHandle NullRenderDevice::UploadTexture(const Texture2D& texture, GpuHandle existing) {
+GpuHandle NullRenderDevice::UploadTextureSize(const std::string& name, int width, int height,
+                                              GpuHandle existing) {
     auto it = resources_.find(existing);
     if (it == resources_.end() || !it->second.live) {
         existing = next_++;
-        it = resources_.emplace(existing, Resource{Kind::Texture, texture.name()}).first;
+        it = resources_.emplace(existing, Resource{Kind::Texture, name}).first;
     }
-    it->second.width = texture.width();
-    it->second.height = texture.height();
+    it->second.width = width;
+    it->second.height = height;
     ++it->second.uploads;
     return existing;
 }
 
+GpuHandle NullRenderDevice::UploadTexture(const Texture2D& texture, GpuHandle existing) {
+    return UploadTextureSize(texture.name(), texture.width(), texture.height(), existing);
+}
+
 GpuHandle NullRenderDevice::UploadVideoTexture(const VideoTexture& texture, GpuHandle existing) {
-    auto it = resources_.find(existing);
-    if (it == resources_.end() || !it->second.live) {
-        existing = next_++;
-        it = resources_.emplace(existing, Resource{Kind::Texture, texture.name()}).first;
-    }
-    it->second.width = texture.width();
-    it->second.height = texture.height();
-    ++it->second.uploads;
-    return existing;
+    return UploadTextureSize(texture.name(), texture.width(), texture.height(), existing);
 }
 
 GpuHandle NullRenderDevice::CreateRenderTarget(const RenderTargetDesc& desc) {

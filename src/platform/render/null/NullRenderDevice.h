@@ -59,6 +59,9 @@ public:
     int frames() const { return frames_; }
 
 private:
+    // A video frame and a picture are both one texture of a size here: nothing is drawn.
+    GpuHandle UploadTextureSize(const std::string& name, int width, int height, GpuHandle existing);
+
     GpuHandle next_ = 1;
     std::map<GpuHandle, Resource> resources_;
     std::vector<ViewDraw> views_;
