@@ -1,6 +1,7 @@
 #include "platform/tracker/opencv/PageTracker.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
@@ -22,6 +23,13 @@ constexpr int kProbation = 3;
 // Points covering less than this share of what they covered when the page was found move it
 // without changing its perspective.
 constexpr double kMinCover = 0.5;
+// Nor does it while less than this share of the page (at its last pose) is inside the frame: the
+// points then span only the part in view, and a fit to them extrapolates the rest.
+constexpr double kMinInView = 0.5;
+// Points closer than this to the frame's edge are not followed, nor found anew: the flow window
+// reaches past the frame there, into replicated border pixels, and a line of the page cut by the
+// edge looks like a corner that slides along the edge as the page moves.
+constexpr float kEdgeMargin = PageTracker::kWindow / 2 + 1;  // pixels
 // A flow step whose error exceeds this is a point that slid off its feature.
 constexpr float kMaxFlowError = 30.0f;
 const cv::TermCriteria kFlowCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 12, 0.03);
@@ -32,6 +40,20 @@ double Cover(const std::vector<cv::Point2f>& points) {
     std::vector<cv::Point2f> hull;
     cv::convexHull(points, hull);
     return cv::contourArea(hull);
+}
+
+// Share of the page at `h` that lies inside the frame.
+double InView(const cv::Matx33d& h, cv::Size page, cv::Size frame) {
+    std::vector<cv::Point2f> outline{
+        {0, 0}, {float(page.width), 0}, {float(page.width), float(page.height)}, {0, float(page.height)}},
+        quad;
+    cv::perspectiveTransform(outline, quad, cv::Matx33f(h));
+    double area = std::abs(cv::contourArea(quad));
+    if (area <= 0 || !cv::isContourConvex(quad)) return 0;
+    std::vector<cv::Point2f> box{
+        {0, 0}, {float(frame.width), 0}, {float(frame.width), float(frame.height)}, {0, float(frame.height)}},
+        inside;
+    return cv::intersectConvexConvex(quad, box, inside) / area;
 }
 
 void Spread(std::vector<cv::Point2f>& ref, std::vector<cv::Point2f>& img, cv::Size refSize, size_t limit) {
@@ -95,6 +117,8 @@ void PageTracker::TopUp(const cv::Mat& gray) {
     for (auto& p : quad) poly.emplace_back(cvRound(p.x), cvRound(p.y));
     cv::fillConvexPoly(mask, poly, cv::Scalar(255));
     for (auto& p : framePoints_) cv::circle(mask, p, 6, cv::Scalar(0), -1);
+    const int edge = int(std::ceil(kEdgeMargin));
+    cv::rectangle(mask, cv::Rect(0, 0, mask.cols, mask.rows), cv::Scalar(0), 2 * edge);
     std::vector<cv::Point2f> corners;
     int want = kMaxPoints - int(framePoints_.size());
     if (want <= 0) return;
@@ -118,7 +142,9 @@ bool PageTracker::Track(const std::vector<cv::Mat>& previous, const std::vector<
     std::vector<int> age;
     for (size_t i = 0; i < next.size(); ++i) {
         if (!status[i] || error[i] > kMaxFlowError) continue;
-        if (next[i].x < 0 || next[i].y < 0 || next[i].x >= gray.cols || next[i].y >= gray.rows) continue;
+        if (next[i].x < kEdgeMargin || next[i].y < kEdgeMargin || next[i].x >= gray.cols - kEdgeMargin ||
+            next[i].y >= gray.rows - kEdgeMargin)
+            continue;
         ref.push_back(referencePoints_[i]);
         img.push_back(next[i]);
         age.push_back(ages_[i]);
@@ -131,7 +157,7 @@ bool PageTracker::Track(const std::vector<cv::Mat>& previous, const std::vector<
     if (int(fitRef.size()) < kMinPoints) return false;
     std::vector<uchar> mask;
     cv::Mat h;
-    if (Cover(fitRef) < kMinCover * startCover_) {
+    if (Cover(fitRef) < kMinCover * startCover_ || InView(homography_, referenceSize_, gray.size()) < kMinInView) {
         // The points bunch in one part of the page (the rest has left the frame or is covered): a
         // homography fitted to them swings the far corners about. The page moves as they do by an
         // affine step from the last frame's pose, which keeps that pose's perspective.

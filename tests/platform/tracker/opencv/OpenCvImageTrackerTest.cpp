@@ -295,9 +295,13 @@ TEST(OpenCvTrackerFlicker, AColouredInPageHeldStillWithNoiseIsNeverLostNorFoundA
     EXPECT_EQ(lost, 0);
 }
 
-TEST(OpenCvTrackerSparsePage, FarCornersDriftLittleWhileItSlidesMostlyOutOfTheFrame) {
-    // A drawing of a few shapes: once most of it has left the frame the followed points all sit
-    // on the part still in view.
+namespace {
+
+// Follows a sparse drawing (a few shapes in a printed frame) along `path` (the page's corners at
+// each frame): the frames tracked and the worst corner error. Once much of the page has left the
+// frame the followed points all sit on the part still in view, and lines of the drawing are cut by
+// the frame's edge.
+std::pair<int, double> FollowSparsePage(const std::vector<std::vector<cv::Point2f>>& path) {
     arbook::testing::ScratchDir dir;
     TrackerDataSet set;
     set.set_name("Sparse");
@@ -306,18 +310,13 @@ TEST(OpenCvTrackerSparsePage, FarCornersDriftLittleWhileItSlidesMostlyOutOfTheFr
     set.Save(dir.path());
     OpenCvImageTracker tracker;
     tracker.AddTrackerData(dir.path() + "/Sparse.xml");
-    ASSERT_TRUE(tracker.LoadTrackerData());
+    EXPECT_TRUE(tracker.LoadTrackerData());
     tracker.Start(TrackerType::ImageTarget);
-    const std::vector<cv::Point2f> quad{{190, 100}, {430, 115}, {450, 410}, {170, 395}};
     double worst = 0;
     int tracked = 0;
-    for (long i = 0; i < 45; ++i) {
-        // Sliding left and turning away a little, until about three quarters are out.
-        const float step = float(std::max(0L, i - 10));
-        auto q = Shifted(quad, {step * -11.0f, 0});
-        q[1].y += step * 0.8f, q[2].y -= step * 0.8f;
-        auto v = arbook::testing::Place(page, q, {1.5, 0.9, 5, uint64_t(i)});
-        auto state = tracker.ProcessFrame(Frame(v, i));
+    for (size_t i = 0; i < path.size(); ++i) {
+        auto v = arbook::testing::Place(page, path[i], {1.5, 0.9, 5, uint64_t(i)});
+        auto state = tracker.ProcessFrame(Frame(v, long(i)));
         const Trackable& t = state.trackingResult().trackable();
         if (!t.IsValid()) continue;
         ++tracked;
@@ -325,10 +324,41 @@ TEST(OpenCvTrackerSparsePage, FarCornersDriftLittleWhileItSlidesMostlyOutOfTheFr
         for (auto& c : t.imageCorners()) corners.emplace_back(c.x, c.y);
         worst = std::max(worst, arbook::testing::CornerError(corners, v.corners));
     }
+    return {tracked, worst};
+}
+
+const std::vector<cv::Point2f> kSparseQuad{{190, 100}, {430, 115}, {450, 410}, {170, 395}};
+
+}  // namespace
+
+TEST(OpenCvTrackerSparsePage, FarCornersDriftLittleWhileItSlidesMostlyOutOfTheFrame) {
+    std::vector<std::vector<cv::Point2f>> path;
+    for (long i = 0; i < 45; ++i) {
+        // Sliding left and turning away a little, until about three quarters are out.
+        const float step = float(std::max(0L, i - 10));
+        auto q = Shifted(kSparseQuad, {step * -11.0f, 0});
+        q[1].y += step * 0.8f, q[2].y -= step * 0.8f;
+        path.push_back(q);
+    }
+    auto [tracked, worst] = FollowSparsePage(path);
     EXPECT_GE(tracked, 40);
     // The far corners, out of view, drift while the page turns (a homography of the bunched points
-    // threw them 24 px off here).
-    EXPECT_LT(worst, 16.0);
+    // threw them 24 px off here; with the affine step only for bunched points, 15 px, as points
+    // found since on the part in view spread wide enough to let the homography back in).
+    EXPECT_LT(worst, 10.0);
+}
+
+TEST(OpenCvTrackerSparsePage, StaysOnThePageWhileItSlidesHalfOutOfTheFrameAndBack) {
+    std::vector<std::vector<cv::Point2f>> path;
+    for (int i = 0; i < 60; ++i) {
+        // Left until a little over half of it is out, then back, with a hand's tremor.
+        const float out = -330.0f * float(std::sin(CV_PI * i / 59.0));
+        path.push_back(Shifted(kSparseQuad, {out + 0.3f * float(i % 3 - 1), 0.3f * float(i % 2)}));
+    }
+    auto [tracked, worst] = FollowSparsePage(path);
+    EXPECT_EQ(tracked, 60);
+    // Points followed onto the frame's edge slid along it and pulled the page 11 px off.
+    EXPECT_LT(worst, 3.5);
 }
 
 struct BrokenPair {
