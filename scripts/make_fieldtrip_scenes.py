@@ -13,6 +13,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from scene_doc import place  # noqa: E402
 from make_vr_scenes import (FONT, GAZE_LAYER, GAZE_MASK, ROOT, VR, backdrop, comp, eye, image, mesh, obj,  # noqa: E402
                             rect, stretch, text, world_canvas, write)
 
@@ -244,22 +245,7 @@ def light(name, kind, colour, intensity, pos=None, rot=None, range_=10, angle=40
 
 
 def model(name, file, pos=None, rot=None, scale=None, components=(), id=None, active=True, overrides=None, layer=None):
-    o = {"template": f"{T}/models/{file}", "name": name}
-    if id:
-        o["id"] = id
-    if not active:
-        o["active"] = False
-    if layer:
-        o["layer"] = layer
-    t = {}
-    if pos is not None:
-        t["position"] = pos
-    if rot is not None:
-        t["rotation"] = rot
-    if scale is not None:
-        t["scale"] = scale if isinstance(scale, list) else [scale] * 3
-    if t:
-        o["transform"] = t
+    o = place({"template": f"{T}/models/{file}", "name": name}, id, active, layer, None, pos, rot, scale)
     if components:
         o["components"] = list(components)
     if overrides:

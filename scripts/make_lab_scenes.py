@@ -15,6 +15,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_vr_scenes as vr  # noqa: E402  the VR frame's look and the scene-writing helpers
+from scene_doc import add_to_build_list  # noqa: E402
 from make_vr_scenes import comp, image, mesh, obj, rect, stretch, text, world_canvas, write  # noqa: E402
 
 LAB = "assets/lab"
@@ -350,19 +351,6 @@ def ar_scene():
     write(f"scenes/{AR_SCENE}.scene.json", {"objects": objects})
 
 
-def build_list():
-    path = os.path.join(vr.ROOT, "project.json")
-    with open(path) as f:
-        project = json.load(f)
-    for scene in (AR_SCENE, "360Video", "LabVideo", "LabHub", "LabExperimentStage"):
-        entry = f"scenes/{scene}.scene.json"
-        if entry not in project["scenes"]:
-            project["scenes"].append(entry)
-    with open(path, "w") as f:
-        json.dump(project, f, indent=2)
-        f.write("\n")
-
-
 # --- the demo runs ---------------------------------------------------------------------------
 
 def camera_path(name, target, keys):
@@ -419,5 +407,5 @@ if __name__ == "__main__":
     lab_hub_scene()
     lab_stage_scene()
     ar_scene()
-    build_list()
+    add_to_build_list(AR_SCENE, "360Video", "LabVideo", "LabHub", "LabExperimentStage")
     run_inputs()

@@ -9,13 +9,12 @@ demo run. project.json gets the scene in its build list.
 Run it after changing the look, then play the demo's space run and look at the frames:
     python3 scripts/make_space_scenes.py
 """
-import json
 import math
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from scene_doc import ROOT, comp, obj, write  # noqa: E402
+from scene_doc import add_to_build_list, comp, obj, place, write  # noqa: E402
 
 SPACE = "assets/space"
 MAT = "assets/space/materials"
@@ -29,20 +28,7 @@ def instance(template, name=None, pos=None, rot=None, scale=None, id=None, activ
     o = {"template": template}
     if name:
         o["name"] = name
-    if id:
-        o["id"] = id
-    if not active:
-        o["active"] = False
-    t = {}
-    if pos is not None:
-        t["position"] = pos
-    if rot is not None:
-        t["rotation"] = rot
-    if scale is not None:
-        t["scale"] = scale if isinstance(scale, list) else [scale, scale, scale]
-    if t:
-        o["transform"] = t
-    return o
+    return place(o, id, active, None, None, pos, rot, scale)
 
 
 def mesh(material, primitive=None, shared=None):
@@ -393,20 +379,10 @@ def replay():
     write("tracker/Space.replay.json", {"frames": frames})
 
 
-def project():
-    path = os.path.join(ROOT, "project.json")
-    doc = json.load(open(path))
-    if "scenes/SpaceDemo.scene.json" not in doc["scenes"]:
-        doc["scenes"].append("scenes/SpaceDemo.scene.json")
-        with open(path, "w") as f:
-            json.dump(doc, f, indent=2)
-            f.write("\n")
-
-
 if __name__ == "__main__":
     materials()
     star_template()
     scene()
     camera_path()
     replay()
-    project()
+    add_to_build_list("SpaceDemo")

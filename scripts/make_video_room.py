@@ -17,6 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_lab_scenes as lab  # noqa: E402  the lab's VR frame, room and page layout
 import make_vr_scenes as vr  # noqa: E402
 from make_vr_scenes import comp, mesh, obj, write  # noqa: E402
+from scene_doc import add_to_build_list  # noqa: E402
 
 ROOM = "assets/videoroom"
 SCENE = "VideoRoom"
@@ -108,18 +109,6 @@ def add_portal():
     write(f"scenes/{lab.AR_SCENE}.scene.json", scene)
 
 
-def build_list():
-    path = os.path.join(vr.ROOT, "project.json")
-    with open(path) as f:
-        project = json.load(f)
-    entry = f"scenes/{SCENE}.scene.json"
-    if entry not in project["scenes"]:
-        project["scenes"].append(entry)
-        with open(path, "w") as f:
-            json.dump(project, f, indent=2)
-            f.write("\n")
-
-
 # The run: the gaze rests on the room's portal; in the room (open at ROOM_AT seconds) the head turns
 # to the left screen, which plays, then to the right one, which takes over, then down at the back
 # button; back on the page the gaze rests on the page's title, away from both portals.
@@ -140,5 +129,5 @@ if __name__ == "__main__":
     pictures()
     room_scene()
     add_portal()
-    build_list()
+    add_to_build_list(SCENE)
     run_inputs()

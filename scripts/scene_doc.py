@@ -15,8 +15,8 @@ def write(rel, doc):
         f.write("\n")
 
 
-def obj(name, components=(), children=(), id=None, active=True, pos=None, rot=None, scale=None, layer=None, tag=None):
-    o = {"name": name}
+def place(o, id=None, active=True, layer=None, tag=None, pos=None, rot=None, scale=None):
+    """Adds an object's id, switch, layer, tag and transform to `o`, in the order scene files keep."""
     if id:
         o["id"] = id
     if not active:
@@ -34,11 +34,30 @@ def obj(name, components=(), children=(), id=None, active=True, pos=None, rot=No
         t["scale"] = scale if isinstance(scale, list) else [scale, scale, scale]
     if t:
         o["transform"] = t
+    return o
+
+
+def obj(name, components=(), children=(), id=None, active=True, pos=None, rot=None, scale=None, layer=None, tag=None):
+    o = place({"name": name}, id, active, layer, tag, pos, rot, scale)
     if components:
         o["components"] = list(components)
     if children:
         o["children"] = list(children)
     return o
+
+
+def add_to_build_list(*scenes):
+    """Appends the named scenes to project.json's build list where they are not in it yet."""
+    path = os.path.join(ROOT, "project.json")
+    with open(path) as f:
+        project = json.load(f)
+    missing = [e for e in (f"scenes/{s}.scene.json" for s in scenes) if e not in project["scenes"]]
+    if not missing:
+        return
+    project["scenes"] += missing
+    with open(path, "w") as f:
+        json.dump(project, f, indent=2)
+        f.write("\n")
 
 
 def comp(kind, id=None, **fields):
